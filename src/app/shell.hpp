@@ -1,0 +1,21 @@
+#pragma once
+// What a frame asks of the window shell. The real one is the GLFW window; tests record calls.
+
+#include <string>
+#include <string_view>
+
+namespace plantora::app {
+
+class Shell {
+public:
+  virtual ~Shell() = default;
+  // Draw another frame at once, without waiting for input.
+  virtual void request_repaint() = 0;
+  // Draw a frame after this many seconds at the latest.
+  virtual void request_repaint_after(double seconds) = 0;
+  // Close the window; the event loop ends after this frame.
+  virtual void close() = 0;
+  virtual void set_clipboard_text(std::string_view text) = 0;
+};
+
+}  // namespace plantora::app
