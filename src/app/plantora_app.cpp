@@ -1,10 +1,140 @@
 #include "app/plantora_app.hpp"
 
+#include "app/help_windows.hpp"
+#include "app/keyboard.hpp"
+#include "app/layers_window.hpp"
+#include "app/menus.hpp"
+#include "app/properties_panel.hpp"
+#include "app/status_bar.hpp"
+#include "app/theme.hpp"
+#include "app/toolbar.hpp"
+#include "app/ui_probe.hpp"
+#include "app/widgets.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+
 namespace plantora::app {
 
-PlantoraApp::PlantoraApp(AppEnvironment env)
-    : project(document::Project::make_default()), env_(std::move(env)) {}
+namespace {
+constexpr float CONFIGURATION_MIN_WIDTH = 250.0f;
+}
 
-void PlantoraApp::update(Shell& /*shell*/) {}
+PlantoraApp::PlantoraApp(AppEnvironment env)
+    : project(document::Project::make_default()), env_(std::move(env)) {
+  load_recent_files();
+}
+
+void PlantoraApp::set_status(std::string message) {
+  status.emplace(std::move(message), clock().now());
+}
+
+void PlantoraApp::update(Shell& shell) {
+  apply_theme(ImGui::GetStyle(), dark_mode);
+  handle_keyboard(shell);
+
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float menu_height = show_menu_bar(*this, shell);
+  const float tool_height = toolbar_height();
+  const float tool_top = vp->Pos.y + menu_height;
+  show_toolbar(canvas_settings, dark_mode, tool_top, tool_height);
+  const float status_height = status_bar_height();
+  const float status_top = vp->Pos.y + vp->Size.y - status_height;
+  show_status_bar(*this, status_top, status_height);
+  expire_status();
+
+  // The side panels take the left and right edges in this order; the canvas gets the rest.
+  const float top = tool_top + tool_height;
+  const float height = std::max(0.0f, status_top - top);
+  float left = 0.0f;
+  if (properties_panel_open) {
+    const float max_width = vp->Size.x - panel_widths.configuration;
+    panel_widths.properties = show_properties_panel(*this, top, height, max_width);
+    left = panel_widths.properties;
+  }
+  show_configuration_panel_area(top, height);
+  if (layers_window_open)
+    show_layers_panel(*this);
+  // Sensor placement examines this frame's click here, once sensors are part of the program.
+  const float right = vp->Size.x - panel_widths.configuration;
+  show_canvas_area(vp->Pos.x + left, top, std::max(0.0f, right - left), height);
+  // The "Live Preview" window comes here once it is part of the program.
+  if (shortcuts_window_open)
+    show_shortcuts_window(shortcuts_window_open);
+  // The "Add Sensor" and "Configure Home Assistant" dialogs come here.
+  if (about_window_open)
+    show_about_window(about_window_open, dark_mode, shell);
+  run_zoom_requests();
+  // The auto-save check and the live preview's repaint requests come here.
+}
+
+void PlantoraApp::handle_keyboard(Shell& shell) {
+  const KeyboardRequests req = keyboard_requests(
+      read_keyboard_input(), canvas.selected_id.has_value(), !clipboard.empty());
+  if (req.tool)
+    canvas_settings.tool = *req.tool;
+  if (req.save)
+    save_project();
+  if (req.open)
+    open_project();
+  if (req.undo)
+    perform_undo();
+  if (req.redo)
+    perform_redo();
+  // A cut copies first and deletes last.
+  if (req.copy)
+    copy_selected(shell);
+  if (req.paste)
+    paste();
+  if (req.remove)
+    delete_selected();
+}
+
+void PlantoraApp::expire_status() {
+  if (status_message_expired(status, clock().now()))
+    status.reset();
+}
+
+void PlantoraApp::show_configuration_panel_area(float top, float height) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float left_taken = properties_panel_open ? panel_widths.properties : 0.0f;
+  const float max_width = std::max(CONFIGURATION_MIN_WIDTH, vp->Size.x - left_taken);
+  const float width = std::clamp(panel_widths.configuration, CONFIGURATION_MIN_WIDTH, max_width);
+  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x - width, top));
+  ImGui::SetNextWindowSize(ImVec2(width, height));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(CONFIGURATION_MIN_WIDTH, height),
+                                      ImVec2(max_width, height));
+  constexpr ImGuiWindowFlags flags =
+      ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+  if (ImGui::Begin("Configuration##panel", nullptr, flags)) {
+    panel_widths.configuration = ImGui::GetWindowWidth();
+    probe_item("configuration/panel");
+    // CONFIGURATION PANEL HOOK: json_editor.show(project, canvas.selected_id) is called here,
+    // inside this window, once the configuration panel is part of the program.
+  }
+  ImGui::End();
+}
+
+void PlantoraApp::show_canvas_area(float left, float top, float width, float height) {
+  ImGui::SetNextWindowPos(ImVec2(left, top));
+  ImGui::SetNextWindowSize(ImVec2(width, height));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  if (ImGui::Begin("##canvas_area", nullptr, FIXED_PANEL_FLAGS)) {
+    probe_item("canvas/area");
+    // CANVAS HOOK: ui::show_canvas_panel(project.current_floor_mut(), canvas, canvas_settings,
+    // history) is called here, inside this window, and fills its whole content region.
+  }
+  ImGui::End();
+  ImGui::PopStyleVar(3);
+}
+
+void PlantoraApp::run_zoom_requests() {
+  // ZOOM HOOK: the canvas's fits run here on the current floor and `canvas`, each only when its
+  // flag is set; each clears its flag. Until then a request waits.
+}
 
 }  // namespace plantora::app

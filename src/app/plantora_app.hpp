@@ -4,7 +4,9 @@
 #include "app/shell.hpp"
 #include "document/project.hpp"
 #include "drawing/history.hpp"
+#include "drawing/shape.hpp"
 #include "ui/canvas/canvas_settings.hpp"
+#include "ui/canvas/canvas_state.hpp"
 #include "util/clock.hpp"
 
 #include <filesystem>
@@ -22,6 +24,12 @@ struct AppEnvironment {
   std::optional<std::filesystem::path> recent_files_path;
 };
 
+// Widths of the side panels; the user drags their inner edges. UI memory of the run only.
+struct PanelWidths {
+  float properties = 200.0f;
+  float configuration = 350.0f;
+};
+
 class PlantoraApp {
 public:
   explicit PlantoraApp(AppEnvironment env);
@@ -29,15 +37,66 @@ public:
   // One frame; called between ImGui::NewFrame and ImGui::Render.
   void update(Shell& shell);
 
+  // Status line.
+  void set_status(std::string message);
+
+  // Edit commands (edit_commands.cpp).
+  void perform_undo();
+  void perform_redo();
+  void copy_selected(Shell& shell);
+  void paste();
+  void delete_selected();
+  bool any_selected_locked() const;
+  bool any_selected_unlocked() const;
+  bool any_selected_grouped() const;
+  void lock_selected(bool locked);
+  void group_selected();
+  void ungroup_selected();
+  // `selected_id` present or `selected_ids` not empty.
+  bool something_selected() const;
+
+  // File commands (file_commands.cpp).
+  void new_project();
+  void save_project();
+  void open_project();
+  void clear_recent_files();
+  void save_recent_files();
+
   document::Project project;
+  ui::CanvasState canvas;
   drawing::History history;
+  std::vector<drawing::Element> clipboard;
   std::optional<std::filesystem::path> current_file;
   std::optional<std::pair<std::string, util::Instant>> status;
   std::vector<std::filesystem::path> recent_files;
   ui::CanvasSettings canvas_settings;
 
+  bool properties_panel_open = true;
+  bool layers_window_open = false;
+  bool shortcuts_window_open = false;
+  bool dark_mode = true;
+  bool zoom_to_fit_requested = false;
+  bool zoom_to_selection_requested = false;
+  bool about_window_open = false;
+
+  PanelWidths panel_widths;
+
+  const util::Clock& clock() const {
+    if (env_.clock)
+      return *env_.clock;
+    return fallback_clock_;
+  }
+
 private:
+  void load_recent_files();
+  void handle_keyboard(Shell& shell);
+  void expire_status();
+  void show_configuration_panel_area(float top, float height);
+  void show_canvas_area(float left, float top, float width, float height);
+  void run_zoom_requests();
+
   AppEnvironment env_;
+  util::SteadyClock fallback_clock_;
 };
 
 }  // namespace plantora::app

@@ -16,6 +16,9 @@ public:
   // Close the window; the event loop ends after this frame.
   virtual void close() = 0;
   virtual void set_clipboard_text(std::string_view text) = 0;
+  // Hand an address ("mailto:...") to the system's default handler. Failures are not reported;
+  // a shell without such a handler ignores the request.
+  virtual void open_url(std::string_view /*url*/) {}
 };
 
 }  // namespace plantora::app

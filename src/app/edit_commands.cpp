@@ -1,0 +1,160 @@
+// Undo, redo, copy, paste, delete, lock and group on the selection of the current floor.
+
+#include "app/plantora_app.hpp"
+
+#include <uuid/uuid.h>
+
+#include <algorithm>
+#include <string>
+
+namespace plantora::app {
+
+namespace {
+
+constexpr std::string_view CLIPBOARD_MARKER = "PLANTORA_ELEMENTS:";
+constexpr float PASTE_OFFSET = 20.0f;
+
+std::string new_group_id() {
+  uuid_t raw;
+  uuid_generate_random(raw);
+  char text[37];
+  uuid_unparse_lower(raw, text);
+  return text;
+}
+
+drawing::Element* find_first(document::Floor& floor, const std::string& id) {
+  auto it = std::ranges::find(floor.elements, id, &drawing::Element::id);
+  return it == floor.elements.end() ? nullptr : &*it;
+}
+
+const drawing::Element* find_first(const document::Floor& floor, const std::string& id) {
+  auto it = std::ranges::find(floor.elements, id, &drawing::Element::id);
+  return it == floor.elements.end() ? nullptr : &*it;
+}
+
+template <class Pred> bool any_selected(const PlantoraApp& app, Pred pred) {
+  const auto& floor = app.project.current_floor();
+  return std::ranges::any_of(app.canvas.selected_ids, [&](const std::string& id) {
+    const auto* e = find_first(floor, id);
+    return e && pred(*e);
+  });
+}
+
+// Undo and redo act on the floor the action was recorded on; an action whose floor is gone
+// falls back to the current floor.
+document::Floor& floor_of(document::Project& project, const drawing::Action& action) {
+  auto it = std::ranges::find(project.floors, action.floor_id, &document::Floor::id);
+  return it == project.floors.end() ? project.current_floor_mut() : *it;
+}
+
+}  // namespace
+
+void PlantoraApp::perform_undo() {
+  if (auto action = history.undo())
+    drawing::apply_undo(*action, floor_of(project, *action).elements);
+}
+
+void PlantoraApp::perform_redo() {
+  if (auto action = history.redo())
+    drawing::apply_redo(*action, floor_of(project, *action).elements);
+}
+
+void PlantoraApp::copy_selected(Shell& shell) {
+  clipboard.clear();
+  const auto& floor = project.current_floor();
+  for (const auto& id : canvas.selected_ids)
+    if (const auto* e = find_first(floor, id))
+      clipboard.push_back(e->clone());
+  if (clipboard.empty())
+    return;
+  const std::string n = std::to_string(clipboard.size());
+  shell.set_clipboard_text(std::string(CLIPBOARD_MARKER) + n);
+  set_status("Copied " + n + " element(s)");
+}
+
+void PlantoraApp::paste() {
+  if (clipboard.empty())
+    return;
+  canvas.selected_id.reset();
+  canvas.selected_ids.clear();
+  auto& floor = project.current_floor_mut();
+  for (const auto& original : clipboard) {
+    drawing::Element copy = original.clone();
+    copy.id = floor.next_room_id();
+    copy.name = original.name + " (copy)";
+    copy.shape.translate(PASTE_OFFSET, PASTE_OFFSET);
+    history.push(drawing::Action::add(copy, floor.id));
+    canvas.selected_ids.insert(copy.id);
+    canvas.selected_id = copy.id;
+    floor.elements.push_back(std::move(copy));
+  }
+  set_status("Pasted " + std::to_string(clipboard.size()) + " element(s)");
+}
+
+void PlantoraApp::delete_selected() {
+  auto& floor = project.current_floor_mut();
+  for (const auto& id : canvas.selected_ids) {
+    auto it = std::ranges::find(floor.elements, id, &drawing::Element::id);
+    if (it == floor.elements.end())
+      continue;
+    drawing::Element removed = std::move(*it);
+    floor.elements.erase(it);
+    history.push(drawing::Action::remove(std::move(removed), floor.id));
+  }
+  canvas.selected_id.reset();
+  canvas.selected_ids.clear();
+}
+
+bool PlantoraApp::any_selected_locked() const {
+  return any_selected(*this, [](const drawing::Element& e) { return e.locked; });
+}
+
+bool PlantoraApp::any_selected_unlocked() const {
+  return any_selected(*this, [](const drawing::Element& e) { return !e.locked; });
+}
+
+bool PlantoraApp::any_selected_grouped() const {
+  return any_selected(*this, [](const drawing::Element& e) { return e.group_id.has_value(); });
+}
+
+bool PlantoraApp::something_selected() const {
+  return canvas.selected_id.has_value() || !canvas.selected_ids.empty();
+}
+
+void PlantoraApp::lock_selected(bool locked) {
+  auto& floor = project.current_floor_mut();
+  std::size_t n = 0;
+  for (const auto& id : canvas.selected_ids)
+    if (auto* e = find_first(floor, id)) {
+      e->locked = locked;
+      ++n;
+    }
+  if (n > 0)
+    set_status(std::string(locked ? "Locked " : "Unlocked ") + std::to_string(n) + " element(s)");
+}
+
+void PlantoraApp::group_selected() {
+  if (canvas.selected_ids.size() < 2)
+    return;
+  const std::string group = new_group_id();
+  auto& floor = project.current_floor_mut();
+  for (const auto& id : canvas.selected_ids)
+    if (auto* e = find_first(floor, id))
+      e->group_id = group;
+  // Counts ids, also those no element has.
+  set_status("Grouped " + std::to_string(canvas.selected_ids.size()) + " elements");
+}
+
+void PlantoraApp::ungroup_selected() {
+  auto& floor = project.current_floor_mut();
+  std::size_t n = 0;
+  for (const auto& id : canvas.selected_ids)
+    if (auto* e = find_first(floor, id); e && e->group_id) {
+      e->group_id.reset();
+      ++n;
+    }
+  if (n > 0)
+    set_status("Ungrouped " + std::to_string(n) + " element(s)");
+}
+
+}  // namespace plantora::app

@@ -1,0 +1,187 @@
+#include "app/menus.hpp"
+
+#include "app/menu_model.hpp"
+#include "app/plantora_app.hpp"
+#include "app/ui_probe.hpp"
+
+#include <imgui.h>
+
+#include <string>
+
+namespace plantora::app {
+
+namespace {
+
+// A button item; true when clicked (ImGui then closes the menu and its parents).
+bool item(const std::string& label, bool enabled = true) {
+  const bool clicked = ImGui::MenuItem(label.c_str(), nullptr, false, enabled);
+  probe_item("menu/" + label, label, enabled);
+  return clicked;
+}
+
+bool item(const MenuEntry& entry) { return item(entry.label, entry.enabled); }
+
+// Check boxes flip their field and leave the menu open.
+void check(const char* label, bool& value, bool enabled = true) {
+  if (!enabled)
+    ImGui::BeginDisabled();
+  ImGui::Checkbox(label, &value);
+  if (!enabled)
+    ImGui::EndDisabled();
+  probe_item(std::string("menu/") + label, label, enabled, value);
+}
+
+bool menu(const char* title) {
+  const bool open = ImGui::BeginMenu(title);
+  probe_item(std::string("menubar/") + title, title);
+  return open;
+}
+
+void show_recent_files_menu(PlantoraApp& app) {
+  if (app.recent_files.empty()) {
+    ImGui::TextUnformatted("No recent files");
+    probe_item("menu/No recent files", "No recent files");
+    return;
+  }
+  const auto entries = app.recent_files;  // a copy: a click may reorder the live list
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    // Opening a file comes with the file commands; until then the entries are shown disabled.
+    item(recent_file_label(entries[i]), false);
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+      ImGui::SetTooltip("%s", path_text(entries[i]).c_str());
+    ImGui::PopID();
+  }
+  ImGui::Separator();
+  if (item("Clear Recent Files"))
+    app.clear_recent_files();
+}
+
+void show_file_menu(PlantoraApp& app, Shell& shell) {
+  if (item("New Project"))
+    app.new_project();
+  ImGui::Separator();
+  // Items whose commands come with the file, import and export work are shown disabled.
+  item("Open... (Ctrl+O)", false);
+  if (menu("Recent Files")) {
+    show_recent_files_menu(app);
+    ImGui::EndMenu();
+  }
+  item("Save (Ctrl+S)", false);
+  item("Save As...", false);
+  ImGui::Separator();
+  item("Import SVG as Elements...", false);
+  item("Import Background...", false);
+  item("Clear Background", false);
+  ImGui::Separator();
+  item("Export SVG", false);
+  item("Export PNG", false);
+  item("Export PDF", false);
+  item("Export JSON Config", false);
+  ImGui::Separator();
+  if (item("Exit"))
+    shell.close();
+}
+
+void show_edit_menu(PlantoraApp& app, Shell& shell) {
+  const EditMenu m = edit_menu(app);
+  if (item(m.undo))
+    app.perform_undo();
+  if (item(m.redo))
+    app.perform_redo();
+  ImGui::Separator();
+  if (item(m.copy))
+    app.copy_selected(shell);
+  if (item(m.paste))
+    app.paste();
+  ImGui::Separator();
+  if (item(m.remove))
+    app.delete_selected();
+  ImGui::Separator();
+  if (item(m.lock))
+    app.lock_selected(true);
+  if (item(m.unlock))
+    app.lock_selected(false);
+  ImGui::Separator();
+  if (item(m.group))
+    app.group_selected();
+  if (item(m.ungroup))
+    app.ungroup_selected();
+  ImGui::Separator();
+  item(m.sync_json);
+}
+
+void show_view_menu(PlantoraApp& app) {
+  if (item("Reset View")) {
+    app.canvas.zoom = 1.0f;
+    app.canvas.pan = {};
+  }
+  if (item("Zoom to Fit"))
+    app.zoom_to_fit_requested = true;
+  if (item("Zoom to Selection", !app.canvas.selected_ids.empty()))
+    app.zoom_to_selection_requested = true;
+  ImGui::Separator();
+  check("Show Grid", app.canvas_settings.show_grid);
+  check("Snap to Grid", app.canvas_settings.snap_to_grid);
+  check("Snap to Elements", app.canvas_settings.snap_to_elements);
+  check("Show Minimap", app.canvas.show_minimap);
+  ImGui::Separator();
+  check("Properties Panel", app.properties_panel_open);
+  check("Layers Panel", app.layers_window_open);
+  ImGui::Separator();
+  // Auto-save is not part of the program yet: shown, off and disabled.
+  bool auto_save = false;
+  check("Auto-save", auto_save, false);
+  ImGui::Separator();
+  if (item(theme_switch_label(app.dark_mode)))
+    app.dark_mode = !app.dark_mode;
+}
+
+void show_preview_menu() { item("Open Preview Window", false); }
+
+void show_settings_menu() { item("Configure Home Assistant...", false); }
+
+void show_help_menu(PlantoraApp& app) {
+  if (item("Keyboard Shortcuts"))
+    app.shortcuts_window_open = true;
+  ImGui::Separator();
+  if (item("About Plantora"))
+    app.about_window_open = true;
+}
+
+}  // namespace
+
+float show_menu_bar(PlantoraApp& app, Shell& shell) {
+  float height = ImGui::GetFrameHeight();
+  if (ImGui::BeginMainMenuBar()) {
+    height = ImGui::GetWindowHeight();
+    if (menu("File")) {
+      show_file_menu(app, shell);
+      ImGui::EndMenu();
+    }
+    if (menu("Edit")) {
+      show_edit_menu(app, shell);
+      ImGui::EndMenu();
+    }
+    if (menu("View")) {
+      show_view_menu(app);
+      ImGui::EndMenu();
+    }
+    if (menu("Preview")) {
+      show_preview_menu();
+      ImGui::EndMenu();
+    }
+    if (menu("Settings")) {
+      show_settings_menu();
+      ImGui::EndMenu();
+    }
+    if (menu("Help")) {
+      show_help_menu(app);
+      ImGui::EndMenu();
+    }
+    ImGui::EndMainMenuBar();
+  }
+  return height;
+}
+
+}  // namespace plantora::app

@@ -1,0 +1,12 @@
+#pragma once
+// The menu bar: File, Edit, View, Preview, Settings and Help.
+
+namespace plantora::app {
+
+class PlantoraApp;
+class Shell;
+
+// Draws the bar along the top edge and runs the clicked item; returns the bar's height.
+float show_menu_bar(PlantoraApp& app, Shell& shell);
+
+}  // namespace plantora::app

@@ -1,0 +1,190 @@
+#include "app/properties_panel.hpp"
+
+#include "app/floor_commands.hpp"
+#include "app/fonts.hpp"
+#include "app/plantora_app.hpp"
+#include "app/ui_probe.hpp"
+#include "app/widgets.hpp"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace plantora::app {
+
+namespace {
+
+constexpr float MIN_WIDTH = 150.0f;
+constexpr float FIELD_WIDTH = 120.0f;
+
+bool button(const char* label, const char* tooltip, bool enabled = true) {
+  if (!enabled)
+    ImGui::BeginDisabled();
+  const bool clicked = ImGui::Button(label);
+  if (!enabled)
+    ImGui::EndDisabled();
+  probe_item(std::string("properties/") + label, label, enabled);
+  if (tooltip && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("%s", tooltip);
+  return clicked && enabled;
+}
+
+void show_floor_selector(PlantoraApp& app) {
+  auto& project = app.project;
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Floor:");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(-1.0f);
+  const std::string current = project.current_floor().name;
+  if (ImGui::BeginCombo("##floor", current.c_str())) {
+    for (std::size_t i = 0; i < project.floors.size(); ++i) {
+      ImGui::PushID(static_cast<int>(i));
+      const bool selected = i == project.selected_floor_index;
+      if (ImGui::Selectable(project.floors[i].name.c_str(), selected)) {
+        project.selected_floor_index = i;
+        app.canvas.selected_id.reset();
+      }
+      probe_item("properties/floor_option", project.floors[i].name, true, selected);
+      ImGui::PopID();
+    }
+    ImGui::EndCombo();
+  }
+  probe_item("properties/floor_combo", current);
+
+  if (button("+", "Add new floor")) {
+    add_floor(project);
+    app.set_status("Added new floor");
+  }
+  ImGui::SameLine();
+  if (button("-", "Delete current floor", project.floors.size() >= 2) &&
+      delete_current_floor(project)) {
+    app.canvas.selected_id.reset();
+    app.set_status("Deleted floor");
+  }
+  ImGui::SameLine();
+  // The floor's name is edited in the "Name:" row below; the button has nothing more to do.
+  button("Rename", "Rename current floor");
+}
+
+// A drag field for a coordinate; values that are not finite are refused, since they could never
+// be saved and read back.
+void coordinate_field(const char* label, float& value) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(label);
+  ImGui::SameLine();
+  float edited = value;
+  ImGui::PushID(label);
+  ImGui::SetNextItemWidth(-1.0f);
+  if (ImGui::DragFloat("##v", &edited, 1.0f) && std::isfinite(edited))
+    value = edited;
+  ImGui::PopID();
+  probe_item(std::string("properties/") + label);
+}
+
+void show_element_editors(drawing::Element& e) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("ID:");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(FIELD_WIDTH);
+  ImGui::InputText("##element_id", &e.id);
+  probe_item("properties/ID:", e.id);
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Name:");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(FIELD_WIDTH);
+  ImGui::InputText("##element_name", &e.name);
+  probe_item("properties/element_name", e.name);
+  ImGui::Separator();
+  if (auto* rect = std::get_if<drawing::Rect>(&e.shape.kind)) {
+    ImGui::TextUnformatted("Rectangle:");
+    coordinate_field("X:", rect->x);
+    coordinate_field("Y:", rect->y);
+    coordinate_field("W:", rect->width);
+    coordinate_field("H:", rect->height);
+  } else {
+    ImGui::TextUnformatted("(Shape properties not yet editable)");
+    probe_item("properties/not_editable");
+  }
+  ImGui::Separator();
+  ImGui::TextUnformatted("Style:");
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Stroke:");
+  ImGui::SameLine();
+  // Clamped as soon as the field is shown, without any interaction.
+  e.style.stroke_width = clamp_stroke_width(e.style.stroke_width);
+  ImGui::SetNextItemWidth(-1.0f);
+  ImGui::DragFloat("##stroke", &e.style.stroke_width, 0.1f, 0.0f, 10.0f, "%.3f",
+                   ImGuiSliderFlags_AlwaysClamp);
+  e.style.stroke_width = clamp_stroke_width(e.style.stroke_width);
+  probe_item("properties/Stroke:");
+}
+
+void show_selection(PlantoraApp& app) {
+  if (!app.canvas.selected_id) {
+    for (const char* line : {"No element selected", "", "Tips:", "- Use tools to draw rooms",
+                             "- Click to select", "- Drag to move", "- Delete key to remove"})
+      ImGui::TextUnformatted(line);
+    probe_item("properties/no_selection");
+    return;
+  }
+  ImGui::TextUnformatted("Selected Element:");
+  probe_item("properties/selected_element");
+  auto& elements = app.project.current_floor_mut().elements;
+  const auto it = std::ranges::find(elements, *app.canvas.selected_id, &drawing::Element::id);
+  if (it != elements.end())
+    show_element_editors(*it);
+}
+
+}  // namespace
+
+float clamp_stroke_width(float value) { return std::fmin(std::fmax(value, 0.0f), 10.0f); }
+
+float show_properties_panel(PlantoraApp& app, float top, float height, float max_width) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float width = std::clamp(app.panel_widths.properties, MIN_WIDTH,
+                                 std::max(MIN_WIDTH, max_width));
+  ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x, top));
+  ImGui::SetNextWindowSize(ImVec2(width, height));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(MIN_WIDTH, height),
+                                      ImVec2(std::max(MIN_WIDTH, max_width), height));
+  float result = width;
+  constexpr ImGuiWindowFlags flags =
+      ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+  if (ImGui::Begin("Properties##panel", nullptr, flags)) {
+    result = ImGui::GetWindowWidth();
+    {
+      FontScope heading(fonts().heading);
+      ImGui::TextUnformatted("Properties");
+    }
+    ImGui::Separator();
+    show_floor_selector(app);
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Name:");
+    ImGui::SameLine();
+    ImGui::InputText("##floor_name", &app.project.current_floor_mut().name);
+    probe_item("properties/floor_name", app.project.current_floor().name);
+    ImGui::Separator();
+    show_selection(app);
+    ImGui::Separator();
+    // Sensor placement fills this section once sensors are part of the program.
+    if (ImGui::TreeNodeEx("Sensors", ImGuiTreeNodeFlags_None))
+      ImGui::TreePop();
+    probe_item("properties/Sensors");
+    ImGui::Separator();
+    ImGui::Dummy(ImVec2(0.0f, 10.0f));
+    // The live preview comes later; its button is shown disabled until then.
+    ImGui::BeginDisabled();
+    ImGui::Button("Open Preview", ImVec2(ImGui::GetContentRegionAvail().x, 30.0f));
+    ImGui::EndDisabled();
+    probe_item("properties/Open Preview", "Open Preview", false);
+  }
+  ImGui::End();
+  return result;
+}
+
+}  // namespace plantora::app

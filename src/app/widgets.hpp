@@ -1,0 +1,43 @@
+#pragma once
+// Small ImGui helpers shared by the panels and windows.
+
+#include "app/theme.hpp"
+
+#include <imgui.h>
+
+namespace plantora::app {
+
+inline ImVec4 im_vec4(Rgba c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
+inline ImU32 im_color(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+
+// Pushes a font for its scope; a null font keeps the current one.
+class FontScope {
+public:
+  explicit FontScope(ImFont* font) : pushed_(font != nullptr) {
+    if (pushed_)
+      ImGui::PushFont(font);
+  }
+  ~FontScope() {
+    if (pushed_)
+      ImGui::PopFont();
+  }
+  FontScope(const FontScope&) = delete;
+  FontScope& operator=(const FontScope&) = delete;
+
+private:
+  bool pushed_;
+};
+
+// A vertical line between items of one row.
+void vertical_separator();
+
+// Text centred in the window's content width.
+void centered_text(const char* text);
+
+// Flags of the fixed panels laid out by the frame.
+inline constexpr ImGuiWindowFlags FIXED_PANEL_FLAGS =
+    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+
+}  // namespace plantora::app
