@@ -30,4 +30,4 @@ private:
   Instant now_{std::chrono::hours(1000)};
 };
 
-} // namespace plantora::util
+}  // namespace plantora::util
