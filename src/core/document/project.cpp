@@ -60,9 +60,11 @@ void apply_room(drawing::Element& e, const RoomConfig& room) {
 Project Project::make_default() {
   Project p;
   p.name = "Untitled Project";
-  p.floors.emplace_back("ground", "Ground Floor");
+  const std::string id = "ground";
+  const std::string name = "Ground Floor";
+  p.floors.emplace_back(id, name);
   p.config.poll_interval = 30;
-  p.config.floors.push_back(FloorConfig{"ground", "Ground Floor", "./floors/ground.svg", {}});
+  p.config.floors.push_back(FloorConfig{id, name, "./floors/" + id + ".svg", {}});
   p.config.home_assistant.reset();
   p.selected_floor_index = 0;
   return p;

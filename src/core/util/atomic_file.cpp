@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -54,7 +55,9 @@ private:
 std::expected<TempFile, std::string> create_temp_beside(const std::filesystem::path& target) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path dir = target.parent_path();
-  const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid());
+  // Shortened so the temporary name stays within the file-name limit for a long target name.
+  const std::string stem =
+      "." + target.filename().string().substr(0, 200) + "." + std::to_string(::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path tmp = dir / (stem + "." + std::to_string(counter.fetch_add(1)) + ".tmp");
     // 0666 so the umask gives the file the same rights as any newly created file.

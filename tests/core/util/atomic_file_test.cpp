@@ -48,6 +48,12 @@ TEST_F(AtomicFile, WritesAndReplaces) {
   EXPECT_EQ(entries(), std::vector<std::string>{"plan.svj"});
 }
 
+TEST_F(AtomicFile, LongTargetNameStillFits) {
+  const fs::path target = dir_ / std::string(250, 'n');
+  ASSERT_TRUE(write_file_atomic(target, "x"));
+  EXPECT_EQ(read_file(target, 10).value(), "x");
+}
+
 TEST_F(AtomicFile, FailedRenameLeavesTargetAndNoTemporary) {
   const fs::path target = dir_ / "occupied";
   fs::create_directories(target);
