@@ -2,7 +2,7 @@
 
 #include "app/plantora_app.hpp"
 
-#include <uuid/uuid.h>
+#include "document/undo.hpp"
 
 #include <algorithm>
 #include <string>
@@ -13,14 +13,6 @@ namespace {
 
 constexpr std::string_view CLIPBOARD_MARKER = "PLANTORA_ELEMENTS:";
 constexpr float PASTE_OFFSET = 20.0f;
-
-std::string new_group_id() {
-  uuid_t raw;
-  uuid_generate_random(raw);
-  char text[37];
-  uuid_unparse_lower(raw, text);
-  return text;
-}
 
 drawing::Element* find_first(document::Floor& floor, const std::string& id) {
   auto it = std::ranges::find(floor.elements, id, &drawing::Element::id);
@@ -40,23 +32,17 @@ template <class Pred> bool any_selected(const PlantoraApp& app, Pred pred) {
   });
 }
 
-// Undo and redo act on the floor the action was recorded on; an action whose floor is gone
-// falls back to the current floor.
-document::Floor& floor_of(document::Project& project, const drawing::Action& action) {
-  auto it = std::ranges::find(project.floors, action.floor_id, &document::Floor::id);
-  return it == project.floors.end() ? project.current_floor_mut() : *it;
-}
-
 }  // namespace
 
 void PlantoraApp::perform_undo() {
+  // On the floor the action was recorded on, since element ids repeat across floors.
   if (auto action = history.undo())
-    drawing::apply_undo(*action, floor_of(project, *action).elements);
+    document::apply_undo_on_floors(*action, project.floors);
 }
 
 void PlantoraApp::perform_redo() {
   if (auto action = history.redo())
-    drawing::apply_redo(*action, floor_of(project, *action).elements);
+    document::apply_redo_on_floors(*action, project.floors);
 }
 
 void PlantoraApp::copy_selected(Shell& shell) {
@@ -136,7 +122,7 @@ void PlantoraApp::lock_selected(bool locked) {
 void PlantoraApp::group_selected() {
   if (canvas.selected_ids.size() < 2)
     return;
-  const std::string group = new_group_id();
+  const std::string group = uuids().new_v4();
   auto& floor = project.current_floor_mut();
   for (const auto& id : canvas.selected_ids)
     if (auto* e = find_first(floor, id))

@@ -8,6 +8,7 @@
 #include "ui/canvas/canvas_settings.hpp"
 #include "ui/canvas/canvas_state.hpp"
 #include "util/clock.hpp"
+#include "util/uuid.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -87,6 +88,10 @@ public:
     return fallback_clock_;
   }
 
+  // Group ids come from the system's source unless tests hand in their own (not owned).
+  void use_uuid_source(util::UuidSource& source) { uuids_ = &source; }
+  util::UuidSource& uuids() { return uuids_ ? *uuids_ : system_uuids_; }
+
 private:
   void load_recent_files();
   void handle_keyboard(Shell& shell);
@@ -97,6 +102,8 @@ private:
 
   AppEnvironment env_;
   util::SteadyClock fallback_clock_;
+  util::SystemUuidSource system_uuids_;
+  util::UuidSource* uuids_ = nullptr;
 };
 
 }  // namespace plantora::app

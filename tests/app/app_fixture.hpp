@@ -1,0 +1,138 @@
+#pragma once
+// A PlantoraApp driven headless: ImGui without backend, a recording shell, a test clock, and the
+// UI probe to find what a frame drew.
+
+#include "app/plantora_app.hpp"
+#include "app/ui_probe.hpp"
+#include "support/imgui_headless.hpp"
+#include "util/clock.hpp"
+#include "util/uuid.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace plantora::testing {
+
+class RecordingShell final : public app::Shell {
+public:
+  void request_repaint() override { ++repaints; }
+  void request_repaint_after(double seconds) override { delayed_repaints.push_back(seconds); }
+  void close() override { closed = true; }
+  void set_clipboard_text(std::string_view text) override { clipboard.emplace_back(text); }
+  void open_url(std::string_view url) override { urls.emplace_back(url); }
+
+  int repaints = 0;
+  std::vector<double> delayed_repaints;
+  bool closed = false;
+  std::vector<std::string> clipboard;
+  std::vector<std::string> urls;
+};
+
+inline drawing::Element rect_element(std::string id, std::string name, float x, float y,
+                                     float w = 50, float h = 40) {
+  drawing::Element e;
+  e.id = std::move(id);
+  e.name = std::move(name);
+  e.shape = drawing::Rect{x, y, w, h};
+  return e;
+}
+
+class AppTest : public ::testing::Test {
+protected:
+  AppTest() : app(app::AppEnvironment{.clock = &clock, .recent_files_path = std::nullopt}) {
+    app.use_uuid_source(uuids);
+    app::set_ui_probe(&probe);
+    ImGuiIO& io = imgui.io();
+    // Edge resizing needs the backend's mouse cursors, as the real window shell has.
+    io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
+    io.ClipboardUserData = this;
+    io.GetClipboardTextFn = [](void* self) {
+      return static_cast<AppTest*>(self)->system_clipboard.c_str();
+    };
+    io.SetClipboardTextFn = [](void*, const char*) {};
+  }
+  ~AppTest() override { app::set_ui_probe(nullptr); }
+
+  void frame() {
+    probe.items.clear();
+    imgui.frame([&] { app.update(shell); });
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i)
+      frame();
+  }
+
+  // Press and release of one key slot within one frame, with the given modifiers.
+  void press(int slot, bool ctrl = false) {
+    imgui.ctrl(ctrl);
+    imgui.key(slot, true);
+    frame();
+    imgui.key(slot, false);
+    imgui.ctrl(false);
+    frame();
+  }
+
+  const app::ProbedItem& item(std::string_view id) {
+    const auto* found = probe.find(id);
+    if (!found)
+      ADD_FAILURE() << "no item " << id;
+    static const app::ProbedItem none;
+    return found ? *found : none;
+  }
+
+  // Move, press, release at the item's centre; the item must be in the last frame's probe.
+  void click(std::string_view id) {
+    const auto& it = item(id);
+    click_at(ImVec2(it.center_x(), it.center_y()));
+  }
+
+  void click_at(ImVec2 p) {
+    imgui.mouse_to(p);
+    frame();
+    imgui.mouse_button(0, true);
+    frame();
+    imgui.mouse_button(0, false);
+    frame();
+  }
+
+  void drag(ImVec2 from, ImVec2 to) {
+    imgui.mouse_to(from);
+    frame();
+    imgui.mouse_button(0, true);
+    frame();
+    for (int i = 1; i <= 4; ++i) {
+      imgui.mouse_to(ImVec2(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4));
+      frame();
+    }
+    imgui.mouse_button(0, false);
+    frame();
+  }
+
+  // Opens a menu of the bar: one frame to lay the bar out, then a click on its title.
+  void open_menu(std::string_view title) {
+    frame();
+    click("menubar/" + std::string(title));
+  }
+
+  std::vector<std::string> status_fields() {
+    std::vector<std::string> out;
+    for (const auto& i : probe.items)
+      if (i.id == "status/field" || i.id == "status/message")
+        out.push_back(i.text);
+    return out;
+  }
+
+  HeadlessImGui imgui;
+  util::TestClock clock;
+  util::SequenceUuidSource uuids;
+  RecordingShell shell;
+  app::UiProbe probe;
+  app::PlantoraApp app;
+  std::string system_clipboard;
+
+};
+
+}  // namespace plantora::testing

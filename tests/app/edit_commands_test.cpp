@@ -1,0 +1,167 @@
+#include "app_fixture.hpp"
+
+#include <chrono>
+#include <regex>
+#include <set>
+
+namespace plantora::testing {
+namespace {
+
+class EditCommands : public AppTest {
+protected:
+  document::Floor& floor() { return app.project.current_floor_mut(); }
+  void select(std::initializer_list<std::string> ids) {
+    app.canvas.selected_ids = ids;
+    app.canvas.selected_id = *ids.begin();
+  }
+};
+
+TEST_F(EditCommands, CopyThenPasteMakesNumberedOffsetSelectedUndoableCopies) {
+  floor().elements = {rect_element("room_1", "Room 1", 0, 0), rect_element("room_2", "Room 2", 100, 0)};
+  select({"room_1", "room_2"});
+  app.copy_selected(shell);
+  EXPECT_EQ(shell.clipboard, std::vector<std::string>{"PLANTORA_ELEMENTS:2"});
+  EXPECT_EQ(app.status->first, "Copied 2 element(s)");
+
+  app.paste();
+  EXPECT_EQ(app.status->first, "Pasted 2 element(s)");
+  ASSERT_EQ(floor().elements.size(), 4u);
+  std::set<std::string> ids;
+  for (std::size_t i = 2; i < 4; ++i) {
+    const auto& copy = floor().elements[i];
+    ids.insert(copy.id);
+    EXPECT_TRUE(copy.name.ends_with(" (copy)"));
+    const auto* original = &floor().elements[copy.name.starts_with("Room 1") ? 0 : 1];
+    const auto& r = std::get<drawing::Rect>(copy.shape.kind);
+    const auto& o = std::get<drawing::Rect>(original->shape.kind);
+    EXPECT_EQ(r, (drawing::Rect{o.x + 20, o.y + 20, o.width, o.height}));
+  }
+  EXPECT_EQ(ids, (std::set<std::string>{"room_3", "room_4"}));
+  EXPECT_EQ(app.canvas.selected_ids, (std::unordered_set<std::string>{"room_3", "room_4"}));
+  EXPECT_EQ(app.canvas.selected_id, floor().elements.back().id);
+  ASSERT_EQ(app.history.undo_stack().size(), 2u);
+  app.perform_undo();
+  app.perform_undo();
+  EXPECT_EQ(floor().elements.size(), 2u);
+}
+
+TEST_F(EditCommands, PastingTwiceStacksTheSecondSetOnTheFirst) {
+  floor().elements = {rect_element("room_1", "Room 1", 5, 5)};
+  select({"room_1"});
+  app.copy_selected(shell);
+  app.paste();
+  app.paste();
+  ASSERT_EQ(floor().elements.size(), 3u);
+  EXPECT_EQ(floor().elements[1].shape, floor().elements[2].shape);
+  EXPECT_EQ(floor().elements[1].id, "room_2");
+  EXPECT_EQ(floor().elements[2].id, "room_3");
+}
+
+TEST_F(EditCommands, CopyWithoutSelectedSetEmptiesTheClipboardSilently) {
+  floor().elements = {rect_element("room_1", "Room 1", 0, 0)};
+  app.clipboard = floor().elements;
+  app.canvas.selected_id = "room_1";
+  app.copy_selected(shell);
+  EXPECT_TRUE(app.clipboard.empty());
+  EXPECT_TRUE(shell.clipboard.empty());
+  EXPECT_FALSE(app.status);
+}
+
+TEST_F(EditCommands, PastedLineMovesBothEndsAndGetsARoomId) {
+  drawing::Element line;
+  line.id = "line_x";
+  line.name = "Wall";
+  line.shape = drawing::Line{{0, 0}, {10, 0}};
+  app.clipboard = {line};
+  app.paste();
+  const auto& pasted = floor().elements.back();
+  EXPECT_EQ(pasted.shape, drawing::Shape(drawing::Line{{20, 20}, {30, 20}}));
+  EXPECT_EQ(pasted.id, "room_1");
+}
+
+TEST_F(EditCommands, DeleteRemovesLockedElementsAndUndoAppendsThem) {
+  floor().elements = {rect_element("room_1", "Room 1", 0, 0), rect_element("room_2", "Room 2", 0, 0)};
+  floor().elements[0].locked = true;
+  select({"room_1"});
+  app.delete_selected();
+  ASSERT_EQ(floor().elements.size(), 1u);
+  EXPECT_FALSE(app.canvas.selected_id);
+  EXPECT_TRUE(app.canvas.selected_ids.empty());
+  EXPECT_FALSE(app.status);
+  app.perform_undo();
+  EXPECT_EQ(floor().elements.back().id, "room_1");
+}
+
+TEST_F(EditCommands, UndoActsOnTheFloorTheActionWasMadeOn) {
+  app.clipboard = {rect_element("room_1", "Room 1", 0, 0)};
+  app.paste();
+  app.project.floors.emplace_back("floor_2", "Floor 2");
+  app.project.floors[1].elements = {rect_element("room_1", "Other", 0, 0)};
+  app.project.selected_floor_index = 1;
+  app.perform_undo();
+  EXPECT_TRUE(app.project.floors[0].elements.empty());
+  EXPECT_EQ(app.project.floors[1].elements.size(), 1u);
+}
+
+TEST_F(EditCommands, LockUnlockGroupUngroupStatusTexts) {
+  floor().elements = {rect_element("room_1", "A", 0, 0), rect_element("room_2", "B", 0, 0),
+                      rect_element("room_3", "C", 0, 0)};
+  select({"room_1", "room_2", "ghost"});
+  app.lock_selected(true);
+  EXPECT_EQ(app.status->first, "Locked 2 element(s)");
+  app.lock_selected(true);
+  EXPECT_EQ(app.status->first, "Locked 2 element(s)");
+  app.lock_selected(false);
+  EXPECT_EQ(app.status->first, "Unlocked 2 element(s)");
+
+  app.group_selected();
+  // Counts the ids, also one that no element has.
+  EXPECT_EQ(app.status->first, "Grouped 3 elements");
+  ASSERT_TRUE(floor().elements[0].group_id);
+  EXPECT_EQ(floor().elements[0].group_id, floor().elements[1].group_id);
+  EXPECT_FALSE(floor().elements[2].group_id);
+
+  floor().elements[1].group_id.reset();
+  app.ungroup_selected();
+  EXPECT_EQ(app.status->first, "Ungrouped 1 element(s)");
+  EXPECT_TRUE(app.history.undo_stack().empty());
+}
+
+TEST_F(EditCommands, GroupIdsAreSystemUuids) {
+  app::PlantoraApp real(app::AppEnvironment{.clock = &clock, .recent_files_path = {}});
+  auto& f = real.project.current_floor_mut();
+  f.elements = {rect_element("a", "A", 0, 0), rect_element("b", "B", 0, 0)};
+  real.canvas.selected_ids = {"a", "b"};
+  real.group_selected();
+  const std::regex v4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  EXPECT_TRUE(std::regex_match(*f.elements[0].group_id, v4)) << *f.elements[0].group_id;
+}
+
+TEST_F(EditCommands, GroupOfOneAndEmptySelectionsDoNothing) {
+  floor().elements = {rect_element("room_1", "A", 0, 0)};
+  select({"room_1"});
+  app.group_selected();
+  EXPECT_FALSE(floor().elements[0].group_id);
+  app.canvas.selected_ids.clear();
+  app.lock_selected(true);
+  app.ungroup_selected();
+  app.perform_redo();
+  EXPECT_FALSE(app.status);
+  EXPECT_FALSE(floor().elements[0].locked);
+}
+
+TEST_F(EditCommands, PredicatesFollowTheSelectedElements) {
+  floor().elements = {rect_element("room_1", "A", 0, 0), rect_element("room_2", "B", 0, 0)};
+  floor().elements[1].locked = true;
+  floor().elements[1].group_id = "g";
+  app.canvas.selected_ids = {"room_1"};
+  EXPECT_FALSE(app.any_selected_locked());
+  EXPECT_TRUE(app.any_selected_unlocked());
+  EXPECT_FALSE(app.any_selected_grouped());
+  app.canvas.selected_ids = {"room_1", "room_2"};
+  EXPECT_TRUE(app.any_selected_locked());
+  EXPECT_TRUE(app.any_selected_grouped());
+}
+
+}  // namespace
+}  // namespace plantora::testing

@@ -1,0 +1,176 @@
+#include "app/menu_model.hpp"
+#include "app_fixture.hpp"
+
+namespace plantora::testing {
+namespace {
+
+using app::MenuEntry;
+
+TEST_F(AppTest, FreshStartEditMenuIsDisabledAndFileMenuEnabledWhereBuilt) {
+  open_menu("Edit");
+  for (const char* id : {"Undo (Ctrl+Z)", "Redo (Ctrl+Y)", "Copy (Ctrl+C)", "Paste (Ctrl+V)",
+                         "Delete (Del)", "Lock Selected (Ctrl+L)", "Unlock Selected (Ctrl+Shift+L)",
+                         "Group (Ctrl+G)", "Ungroup (Ctrl+Shift+G)"})
+    EXPECT_FALSE(item(std::string("menu/") + id).enabled) << id;
+  open_menu("View");
+  EXPECT_FALSE(item("menu/Zoom to Selection").enabled);
+  EXPECT_TRUE(item("menu/Zoom to Fit").enabled);
+  EXPECT_TRUE(item("menu/Switch to Light Mode").enabled);
+  open_menu("File");
+  EXPECT_TRUE(item("menu/New Project").enabled);
+  EXPECT_TRUE(item("menu/Exit").enabled);
+  // Commands of the file work that is not built yet stay disabled.
+  EXPECT_FALSE(item("menu/Save (Ctrl+S)").enabled);
+  EXPECT_FALSE(item("menu/Export PDF").enabled);
+}
+
+TEST(EditMenuModel, UndoAndRedoLabelsCarryTheNewestDescription) {
+  drawing::History h;
+  EXPECT_EQ(app::undo_entry(h), (MenuEntry{"Undo (Ctrl+Z)", false}));
+  drawing::Element e = rect_element("room_1", "Room 1", 0, 0);
+  h.push(drawing::Action::add(e, "ground"));
+  EXPECT_EQ(app::undo_entry(h), (MenuEntry{"Undo Add Room 1 (Ctrl+Z)", true}));
+  EXPECT_EQ(app::redo_entry(h), (MenuEntry{"Redo (Ctrl+Y)", false}));
+  h.undo();
+  EXPECT_EQ(app::undo_entry(h).enabled, false);
+  EXPECT_EQ(app::redo_entry(h), (MenuEntry{"Redo Add Room 1 (Ctrl+Y)", true}));
+}
+
+TEST_F(AppTest, EditMenuEnablingFollowsTheSelection) {
+  auto& f = app.project.current_floor_mut();
+  f.elements = {rect_element("a", "A", 0, 0), rect_element("b", "B", 0, 0)};
+  f.elements[1].group_id = "g";
+  struct Case {
+    std::optional<std::string> primary;
+    std::unordered_set<std::string> ids;
+    bool copy, lock, unlock, group, ungroup;
+  };
+  const Case cases[] = {
+      {"a", {"a"}, true, true, false, false, false},
+      {"a", {"a", "b"}, true, true, false, true, true},
+      // Set without primary: Copy and Delete off, the predicates still asked.
+      {std::nullopt, {"b"}, false, true, false, false, true},
+      {"a", {}, true, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    app.canvas.selected_id = c.primary;
+    app.canvas.selected_ids = c.ids;
+    const auto m = app::edit_menu(app);
+    EXPECT_EQ(m.copy.enabled, c.copy);
+    EXPECT_EQ(m.remove.enabled, c.copy);
+    EXPECT_EQ(m.lock.enabled, c.lock);
+    EXPECT_EQ(m.unlock.enabled, c.unlock);
+    EXPECT_EQ(m.group.enabled, c.group);
+    EXPECT_EQ(m.ungroup.enabled, c.ungroup);
+  }
+}
+
+TEST_F(AppTest, EditMenuCopyRunsTheCommand) {
+  app.project.current_floor_mut().elements = {rect_element("a", "A", 0, 0)};
+  app.canvas.selected_id = "a";
+  app.canvas.selected_ids = {"a"};
+  open_menu("Edit");
+  click("menu/Copy (Ctrl+C)");
+  EXPECT_EQ(app.clipboard.size(), 1u);
+  EXPECT_FALSE(probe.has("menu/Copy (Ctrl+C)"));  // the menu closed
+}
+
+TEST_F(AppTest, ViewCheckBoxLeavesTheMenuOpenAndIsTheToolbarSwitch) {
+  open_menu("View");
+  click("menu/Show Grid");
+  EXPECT_FALSE(app.canvas_settings.show_grid);
+  EXPECT_TRUE(probe.has("menu/Show Grid"));
+  EXPECT_FALSE(item("toolbar/Grid").highlighted);
+}
+
+TEST_F(AppTest, ViewButtons) {
+  app.canvas.zoom = 3.0f;
+  app.canvas.pan = {10, 20};
+  open_menu("View");
+  click("menu/Reset View");
+  EXPECT_EQ(app.canvas.zoom, 1.0f);
+  EXPECT_EQ(app.canvas.pan, (ui::Vec2{0, 0}));
+  open_menu("View");
+  click("menu/Zoom to Fit");
+  EXPECT_TRUE(app.zoom_to_fit_requested);
+  open_menu("View");
+  click("menu/Switch to Light Mode");
+  EXPECT_FALSE(app.dark_mode);
+  frame();
+  EXPECT_FLOAT_EQ(ImGui::GetStyle().Colors[ImGuiCol_WindowBg].x, 248.0f / 255.0f);
+  open_menu("View");
+  EXPECT_TRUE(probe.has("menu/Switch to Dark Mode"));
+}
+
+TEST_F(AppTest, NewProjectResetsTheDocumentAndKeepsClipboardAndStatus) {
+  app.project.current_floor_mut().name = "Changed";
+  app.project.current_floor_mut().elements = {rect_element("a", "A", 0, 0)};
+  app.canvas.selected_id = "a";
+  app.canvas.zoom = 2.0f;
+  app.history.push(drawing::Action::add(rect_element("a", "A", 0, 0), "ground"));
+  app.current_file = "/tmp/house.svj";
+  app.clipboard = {rect_element("a", "A", 0, 0)};
+  app.canvas_settings.tool = ui::Tool::Line;
+  app.set_status("kept");
+  open_menu("File");
+  click("menu/New Project");
+  EXPECT_EQ(app.project.current_floor().name, "Ground Floor");
+  EXPECT_TRUE(app.project.current_floor().elements.empty());
+  EXPECT_FALSE(app.canvas.selected_id);
+  EXPECT_EQ(app.canvas.zoom, 1.0f);
+  EXPECT_TRUE(app.history.undo_stack().empty());
+  EXPECT_FALSE(app.current_file);
+  EXPECT_EQ(app.clipboard.size(), 1u);
+  EXPECT_EQ(app.canvas_settings.tool, ui::Tool::Line);
+  EXPECT_EQ(app.status->first, "kept");
+}
+
+TEST_F(AppTest, RecentFilesSubmenu) {
+  open_menu("File");
+  click("menu/Recent Files");
+  EXPECT_TRUE(probe.has("menu/No recent files"));
+  EXPECT_FALSE(probe.has("menu/Clear Recent Files"));
+
+  app.recent_files = {"/home/u/plans/house.svj", "/home/u/office.svj"};
+  frame();
+  EXPECT_EQ(probe.texts_with_prefix("menu/house.svj"), std::vector<std::string>{"house.svj"});
+  click("menu/Clear Recent Files");
+  EXPECT_TRUE(app.recent_files.empty());
+  EXPECT_FALSE(probe.has("menu/Recent Files"));  // both menus closed
+}
+
+TEST_F(AppTest, HelpWindowsOpenAndClose) {
+  open_menu("Help");
+  click("menu/About Plantora");
+  EXPECT_TRUE(app.about_window_open);
+  frame();
+  const auto& window = item("about/window");
+  EXPECT_NEAR(window.min_x, 700.0f - 175.0f, 20.0f);  // centred, 350 wide
+  click("about/Close");
+  EXPECT_FALSE(app.about_window_open);
+
+  open_menu("Help");
+  click("menu/Keyboard Shortcuts");
+  open_menu("Help");
+  click("menu/Keyboard Shortcuts");
+  EXPECT_TRUE(app.shortcuts_window_open);
+  frame();
+  EXPECT_TRUE(probe.has("shortcuts/window"));
+}
+
+TEST_F(AppTest, ExitClosesTheWindow) {
+  open_menu("File");
+  click("menu/Exit");
+  EXPECT_TRUE(shell.closed);
+}
+
+TEST(MenuModel, LabelsOfPathsAndTheThemeSwitch) {
+  EXPECT_EQ(app::theme_switch_label(true), "Switch to Light Mode");
+  EXPECT_EQ(app::theme_switch_label(false), "Switch to Dark Mode");
+  EXPECT_EQ(app::recent_file_label("/home/u/house.svj"), "house.svj");
+  EXPECT_EQ(app::recent_file_label("/"), "/");
+  EXPECT_EQ(app::recent_file_label(std::string("/tmp/b\xff\xfe.svj")), "b\xEF\xBF\xBD\xEF\xBF\xBD.svj");
+}
+
+}  // namespace
+}  // namespace plantora::testing
