@@ -32,7 +32,7 @@ template <class Pred> bool any_selected(const PlantoraApp& app, Pred pred) {
   });
 }
 
-}  // namespace
+} // namespace
 
 void PlantoraApp::perform_undo() {
   // On the floor the action was recorded on, since element ids repeat across floors.
@@ -143,4 +143,4 @@ void PlantoraApp::ungroup_selected() {
     set_status("Ungrouped " + std::to_string(n) + " element(s)");
 }
 
-}  // namespace plantora::app
+} // namespace plantora::app

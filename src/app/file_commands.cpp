@@ -29,4 +29,4 @@ void PlantoraApp::save_recent_files() {
   // The recent-files writer stores `recent_files` at env_.recent_files_path here.
 }
 
-}  // namespace plantora::app
+} // namespace plantora::app

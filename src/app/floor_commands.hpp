@@ -29,4 +29,4 @@ struct LayerFlagChange {
 // Each change, in order, sets both flags of the first layer with its id.
 void apply_layer_changes(document::Floor& floor, const std::vector<LayerFlagChange>& changes);
 
-}  // namespace plantora::app
+} // namespace plantora::app

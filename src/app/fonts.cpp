@@ -4,8 +4,8 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -127,11 +127,13 @@ bool in_current_atlas(ImFont* f) {
   if (!f)
     return false;
   const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-  return registry.atlas == atlas && std::find(atlas->Fonts.begin(), atlas->Fonts.end(), f) !=
-                                        atlas->Fonts.end();
+  return registry.atlas == atlas &&
+         std::find(atlas->Fonts.begin(), atlas->Fonts.end(), f) != atlas->Fonts.end();
 }
 
-ImFont* valid(ImFont* f) { return in_current_atlas(f) ? f : nullptr; }
+ImFont* valid(ImFont* f) {
+  return in_current_atlas(f) ? f : nullptr;
+}
 
 std::string utf8(ImWchar c) {
   std::string s;
@@ -158,12 +160,15 @@ std::string drawable(ImWchar c) {
   return utf8(c);
 }
 
-}  // namespace
+} // namespace
 
 FontPaths default_font_paths() {
   const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
-  FontPaths p{dejavu / "DejaVuSans.ttf", dejavu / "DejaVuSans-Bold.ttf",
-              dejavu / "DejaVuSansMono.ttf", dejavu / "DejaVuSansMono-Bold.ttf", {}};
+  FontPaths p{dejavu / "DejaVuSans.ttf",
+              dejavu / "DejaVuSans-Bold.ttf",
+              dejavu / "DejaVuSansMono.ttf",
+              dejavu / "DejaVuSansMono-Bold.ttf",
+              {}};
   for (const char* candidate : {"/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf",
                                 "/usr/share/fonts/truetype/ancient-scripts/Symbola.ttf"})
     if (readable(candidate)) {
@@ -186,9 +191,8 @@ void load_fonts(ImGuiIO& io, const FontPaths& paths) {
   merge_symbols(atlas, paths.symbols, BODY_SIZE);
   registry.set.body = body;
   for (std::size_t i = 0; i < PROPORTIONAL_SIZES.size(); ++i)
-    registry.proportional[i] = PROPORTIONAL_SIZES[i] == BODY_SIZE
-                                   ? body
-                                   : add(atlas, paths.text, PROPORTIONAL_SIZES[i]);
+    registry.proportional[i] =
+        PROPORTIONAL_SIZES[i] == BODY_SIZE ? body : add(atlas, paths.text, PROPORTIONAL_SIZES[i]);
   registry.set.small = proportional_font(SMALL_SIZE);
   registry.set.heading = proportional_font(HEADING_SIZE);
   registry.set.strong = add(atlas, paths.bold, BODY_SIZE);
@@ -214,7 +218,7 @@ void load_fonts(ImGuiIO& io, const FontPaths& paths) {
 
 FontSet fonts() {
   const FontSet& s = registry.set;
-  return {valid(s.body),   valid(s.small), valid(s.heading),    valid(s.strong),
+  return {valid(s.body),  valid(s.small), valid(s.heading),    valid(s.strong),
           valid(s.title), valid(s.mono),  valid(s.mono_strong)};
 }
 
@@ -228,16 +232,24 @@ ImFont* proportional_font(float size) {
 
 std::string tool_icon(ui::Tool tool) {
   switch (tool) {
-  case ui::Tool::Select: return drawable(MOUSE.private_use);
-  case ui::Tool::Rectangle: return drawable(0x2B1C);
-  case ui::Tool::Polygon: return drawable(0x2B1F);
-  case ui::Tool::Line: return drawable(RULER.private_use);
-  case ui::Tool::Bezier: return drawable(TWISTED_ARROWS.private_use);
-  case ui::Tool::Pan: return drawable(0x270B);
+  case ui::Tool::Select:
+    return drawable(MOUSE.private_use);
+  case ui::Tool::Rectangle:
+    return drawable(0x2B1C);
+  case ui::Tool::Polygon:
+    return drawable(0x2B1F);
+  case ui::Tool::Line:
+    return drawable(RULER.private_use);
+  case ui::Tool::Bezier:
+    return drawable(TWISTED_ARROWS.private_use);
+  case ui::Tool::Pan:
+    return drawable(0x270B);
   }
   return {};
 }
 
-std::string lock_symbol() { return drawable(LOCK.private_use); }
+std::string lock_symbol() {
+  return drawable(LOCK.private_use);
+}
 
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -33,7 +33,7 @@ struct FontSet {
   ImFont* small = nullptr;
   ImFont* heading = nullptr;
   ImFont* strong = nullptr;
-  ImFont* title = nullptr;  // 24, strong
+  ImFont* title = nullptr; // 24, strong
   ImFont* mono = nullptr;
   ImFont* mono_strong = nullptr;
 };
@@ -47,4 +47,4 @@ std::string tool_icon(ui::Tool tool);
 // The lock symbol when the font in use can draw it, else empty.
 std::string lock_symbol();
 
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -51,7 +51,7 @@ void email_link(std::string_view address, Rgba color, Shell& shell) {
   probe_item("about/email", text);
 }
 
-}  // namespace
+} // namespace
 
 const std::array<ShortcutSection, 5> SHORTCUT_SECTIONS = {{
     {"File Operations",
@@ -111,9 +111,9 @@ void show_about_window(bool& open, bool dark_mode, Shell& shell) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSizeConstraints(ImVec2(350.0f, 0.0f), ImVec2(350.0f, FLT_MAX));
-  constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
-                                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                     ImGuiWindowFlags_AlwaysAutoResize;
+  constexpr ImGuiWindowFlags flags =
+      ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
   if (ImGui::Begin("About Plantora", nullptr, flags)) {
     probe_item("about/window");
     ImGui::Dummy(ImVec2(0.0f, 10.0f));
@@ -152,4 +152,4 @@ void show_about_window(bool& open, bool dark_mode, Shell& shell) {
   ImGui::End();
 }
 
-}  // namespace plantora::app
+} // namespace plantora::app

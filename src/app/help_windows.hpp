@@ -30,4 +30,4 @@ void show_shortcuts_window(bool& open);
 // `open` is cleared by the "Close" button; the address link goes to the shell.
 void show_about_window(bool& open, bool dark_mode, Shell& shell);
 
-}  // namespace plantora::app
+} // namespace plantora::app

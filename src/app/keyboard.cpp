@@ -28,7 +28,7 @@ KeyboardRequests keyboard_requests(const KeyboardInput& in, bool has_primary_sel
     if (!in.command_modifier) {
       using ui::Tool;
       // Fixed order; the last pressed key wins.
-      const std::pair<bool, Tool> keys[] = {{in.v, Tool::Select}, {in.r, Tool::Rectangle},
+      const std::pair<bool, Tool> keys[] = {{in.v, Tool::Select},  {in.r, Tool::Rectangle},
                                             {in.p, Tool::Polygon}, {in.l, Tool::Line},
                                             {in.h, Tool::Pan},     {in.b, Tool::Bezier}};
       for (const auto& [pressed, tool] : keys)
@@ -74,4 +74,4 @@ KeyboardInput read_keyboard_input() {
   return in;
 }
 
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -40,4 +40,4 @@ KeyboardRequests keyboard_requests(const KeyboardInput& in, bool has_primary_sel
 // Reads the current ImGui frame's input. Call before any widget of the frame.
 KeyboardInput read_keyboard_input();
 
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -51,4 +51,4 @@ void show_layers_panel(PlantoraApp& app) {
   ImGui::End();
 }
 
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -7,4 +7,4 @@ class PlantoraApp;
 
 void show_layers_panel(PlantoraApp& app);
 
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -62,7 +62,7 @@ std::string sanitize_utf8(std::string_view s) {
   return out;
 }
 
-}  // namespace
+} // namespace
 
 MenuEntry undo_entry(const drawing::History& history) {
   return history_entry(history.undo_stack(), "Undo", "Ctrl+Z");
@@ -106,4 +106,4 @@ std::string path_text(const std::filesystem::path& path) {
   return sanitize_utf8({reinterpret_cast<const char*>(u8.data()), u8.size()});
 }
 
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -34,4 +34,4 @@ std::string recent_file_label(const std::filesystem::path& path);
 // Path text with every part that is not valid UTF-8 replaced by U+FFFD.
 std::string path_text(const std::filesystem::path& path);
 
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -19,7 +19,9 @@ bool item(const std::string& label, bool enabled = true) {
   return clicked;
 }
 
-bool item(const MenuEntry& entry) { return item(entry.label, entry.enabled); }
+bool item(const MenuEntry& entry) {
+  return item(entry.label, entry.enabled);
+}
 
 // Check boxes flip their field and leave the menu open.
 void check(const char* label, bool& value, bool enabled = true) {
@@ -43,7 +45,7 @@ void show_recent_files_menu(PlantoraApp& app) {
     probe_item("menu/No recent files", "No recent files");
     return;
   }
-  const auto entries = app.recent_files;  // a copy: a click may reorder the live list
+  const auto entries = app.recent_files; // a copy: a click may reorder the live list
   for (std::size_t i = 0; i < entries.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     // Opening a file comes with the file commands; until then the entries are shown disabled.
@@ -137,9 +139,13 @@ void show_view_menu(PlantoraApp& app) {
     app.dark_mode = !app.dark_mode;
 }
 
-void show_preview_menu() { item("Open Preview Window", false); }
+void show_preview_menu() {
+  item("Open Preview Window", false);
+}
 
-void show_settings_menu() { item("Configure Home Assistant...", false); }
+void show_settings_menu() {
+  item("Configure Home Assistant...", false);
+}
 
 void show_help_menu(PlantoraApp& app) {
   if (item("Keyboard Shortcuts"))
@@ -149,7 +155,7 @@ void show_help_menu(PlantoraApp& app) {
     app.about_window_open = true;
 }
 
-}  // namespace
+} // namespace
 
 float show_menu_bar(PlantoraApp& app, Shell& shell) {
   float height = ImGui::GetFrameHeight();
@@ -184,4 +190,4 @@ float show_menu_bar(PlantoraApp& app, Shell& shell) {
   return height;
 }
 
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -9,4 +9,4 @@ class Shell;
 // Draws the bar along the top edge and runs the clicked item; returns the bar's height.
 float show_menu_bar(PlantoraApp& app, Shell& shell);
 
-}  // namespace plantora::app
+} // namespace plantora::app

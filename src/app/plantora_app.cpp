@@ -70,8 +70,8 @@ void PlantoraApp::update(Shell& shell) {
 }
 
 void PlantoraApp::handle_keyboard(Shell& shell) {
-  const KeyboardRequests req = keyboard_requests(
-      read_keyboard_input(), canvas.selected_id.has_value(), !clipboard.empty());
+  const KeyboardRequests req =
+      keyboard_requests(read_keyboard_input(), canvas.selected_id.has_value(), !clipboard.empty());
   if (req.tool)
     canvas_settings.tool = *req.tool;
   if (req.save)
@@ -137,4 +137,4 @@ void PlantoraApp::run_zoom_requests() {
   // flag is set; each clears its flag. Until then a request waits.
 }
 
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -20,7 +20,7 @@ namespace plantora::app {
 
 // What start-up hands the application: the outside world as ports.
 struct AppEnvironment {
-  util::Clock* clock = nullptr;  // not owned; outlives the app
+  util::Clock* clock = nullptr; // not owned; outlives the app
   // "plantora/recent_files.json" under the roaming folder, or none when that folder is unknown.
   std::optional<std::filesystem::path> recent_files_path;
 };
@@ -106,4 +106,4 @@ private:
   util::UuidSource* uuids_ = nullptr;
 };
 
-}  // namespace plantora::app
+} // namespace plantora::app

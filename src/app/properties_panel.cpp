@@ -138,14 +138,16 @@ void show_selection(PlantoraApp& app) {
     show_element_editors(*it);
 }
 
-}  // namespace
+} // namespace
 
-float clamp_stroke_width(float value) { return std::fmin(std::fmax(value, 0.0f), 10.0f); }
+float clamp_stroke_width(float value) {
+  return std::fmin(std::fmax(value, 0.0f), 10.0f);
+}
 
 float show_properties_panel(PlantoraApp& app, float top, float height, float max_width) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  const float width = std::clamp(app.panel_widths.properties, MIN_WIDTH,
-                                 std::max(MIN_WIDTH, max_width));
+  const float width =
+      std::clamp(app.panel_widths.properties, MIN_WIDTH, std::max(MIN_WIDTH, max_width));
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x, top));
   ImGui::SetNextWindowSize(ImVec2(width, height));
   ImGui::SetNextWindowSizeConstraints(ImVec2(MIN_WIDTH, height),
@@ -187,4 +189,4 @@ float show_properties_panel(PlantoraApp& app, float top, float height, float max
   return result;
 }
 
-}  // namespace plantora::app
+} // namespace plantora::app

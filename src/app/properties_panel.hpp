@@ -11,4 +11,4 @@ float clamp_stroke_width(float value);
 // Draws the panel as a window at the left edge; returns its width after the user's drag.
 float show_properties_panel(PlantoraApp& app, float top, float height, float max_width);
 
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -21,4 +21,4 @@ public:
   virtual void open_url(std::string_view /*url*/) {}
 };
 
-}  // namespace plantora::app
+} // namespace plantora::app

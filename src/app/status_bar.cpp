@@ -74,8 +74,7 @@ void show_status_bar(const PlantoraApp& app, float top, float height) {
         vertical_separator();
       const bool message = with_message && i + 1 == fields.size();
       if (message)
-        ImGui::PushStyleColor(ImGuiCol_Text,
-                              im_vec4(theme_colors(app.dark_mode).status_message));
+        ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(theme_colors(app.dark_mode).status_message));
       ImGui::TextUnformatted(fields[i].c_str());
       if (message)
         ImGui::PopStyleColor();
@@ -85,4 +84,4 @@ void show_status_bar(const PlantoraApp& app, float top, float height) {
   ImGui::End();
 }
 
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -30,4 +30,4 @@ std::vector<std::string> status_bar_fields(const PlantoraApp& app, util::Instant
 float status_bar_height();
 void show_status_bar(const PlantoraApp& app, float top, float height);
 
-}  // namespace plantora::app
+} // namespace plantora::app

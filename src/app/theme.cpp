@@ -6,8 +6,12 @@ namespace plantora::app {
 
 namespace {
 
-constexpr Rgba g(std::uint8_t v) { return Rgba::grey(v); }
-constexpr Rgba BLACK_ALPHA(std::uint8_t a) { return {0, 0, 0, a}; }
+constexpr Rgba g(std::uint8_t v) {
+  return Rgba::grey(v);
+}
+constexpr Rgba BLACK_ALPHA(std::uint8_t a) {
+  return {0, 0, 0, a};
+}
 
 Palette make_dark() {
   Palette p;
@@ -59,9 +63,11 @@ Palette make_light() {
   return p;
 }
 
-ImVec4 v4(Rgba c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
+ImVec4 v4(Rgba c) {
+  return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
 
-}  // namespace
+} // namespace
 
 const Palette& palette(bool dark) {
   static const Palette DARK = make_dark();
@@ -71,7 +77,8 @@ const Palette& palette(bool dark) {
 
 ThemeColors theme_colors(bool dark) {
   const Palette& p = palette(dark);
-  return {p.selection_bg, p.inactive.bg_fill, STATUS_MESSAGE_COLOR, p.hyperlink, p.warning, p.error};
+  return {p.selection_bg, p.inactive.bg_fill, STATUS_MESSAGE_COLOR,
+          p.hyperlink,    p.warning,          p.error};
 }
 
 void apply_theme(ImGuiStyle& style, bool dark) {
@@ -137,5 +144,4 @@ void apply_theme(ImGuiStyle& style, bool dark) {
   c[ImGuiCol_TableBorderLight] = v4(p.noninteractive.bg_stroke.color);
 }
 
-
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -42,7 +42,7 @@ struct Palette {
   Shadow window_shadow;
   Shadow popup_shadow;
   Rgba hyperlink;
-  Rgba faint_bg;  // premultiplied
+  Rgba faint_bg; // premultiplied
   Rgba extreme_bg;
   Rgba code_bg;
   Rgba warning;
@@ -66,8 +66,8 @@ inline constexpr Rgba STATUS_MESSAGE_COLOR{255, 255, 0, 255};
 
 // Colours that the tool bar, status bar, sensor palette and live preview draw with: one place.
 struct ThemeColors {
-  Rgba tool_selected;  // selection background
-  Rgba tool_idle;      // inactive widget background
+  Rgba tool_selected; // selection background
+  Rgba tool_idle;     // inactive widget background
   Rgba status_message;
   Rgba hyperlink;
   Rgba warning;
@@ -79,4 +79,4 @@ ThemeColors theme_colors(bool dark);
 // Replaces the visual settings of `style` by the palette; spacing and sizes keep their defaults.
 void apply_theme(ImGuiStyle& style, bool dark);
 
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -14,7 +14,64 @@ namespace plantora::app {
 namespace {
 constexpr float TOOL_TEXT_SIZE = 14.0f;
 constexpr float MIN_BUTTON = 36.0f;
-}  // namespace
+struct ToolButton {
+  ImVec2 min, max;
+  bool hovered = false;
+  bool held = false;
+};
+
+// Interaction first, painting after: a click shows as the highlighted button in its own frame.
+void show_tool_buttons(ui::CanvasSettings& settings, const ThemeColors& colors) {
+  FontScope font(proportional_font(TOOL_TEXT_SIZE));
+  const ImGuiStyle& style = ImGui::GetStyle();
+  std::array<ToolButton, TOOLS.size()> buttons;
+  std::array<std::string, TOOLS.size()> texts;
+  for (std::size_t i = 0; i < TOOLS.size(); ++i) {
+    const auto& t = TOOLS[i];
+    texts[i] = tool_button_text(t.tool);
+    const ImVec2 text_size = ImGui::CalcTextSize(texts[i].c_str());
+    const ImVec2 size(std::max(MIN_BUTTON, text_size.x + style.FramePadding.x * 2),
+                      std::max(MIN_BUTTON, text_size.y + style.FramePadding.y * 2));
+    if (ImGui::InvisibleButton(t.display_name, size))
+      settings.tool = t.tool;
+    buttons[i] = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ImGui::IsItemHovered(),
+                  ImGui::IsItemActive()};
+    if (buttons[i].hovered)
+      ImGui::SetTooltip("%s", t.display_name);
+    ImGui::SameLine();
+  }
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  for (std::size_t i = 0; i < TOOLS.size(); ++i) {
+    const auto& t = TOOLS[i];
+    const auto& b = buttons[i];
+    const bool current = settings.tool == t.tool;
+    ImU32 fill = im_color(current ? colors.tool_selected : colors.tool_idle);
+    if (!current && b.held)
+      fill = ImGui::GetColorU32(ImGuiCol_ButtonActive);
+    else if (!current && b.hovered)
+      fill = ImGui::GetColorU32(ImGuiCol_ButtonHovered);
+    draw->AddRectFilled(b.min, b.max, fill, style.FrameRounding);
+    // Each line centred in the button.
+    const float line_height = ImGui::GetTextLineHeight();
+    const std::string& text = texts[i];
+    const std::size_t split = text.find('\n');
+    const int lines = split == std::string::npos ? 1 : 2;
+    float y = (b.min.y + b.max.y - line_height * static_cast<float>(lines)) / 2;
+    for (int line = 0; line < lines; ++line) {
+      const std::string part = lines == 1  ? text
+                               : line == 0 ? text.substr(0, split)
+                                           : text.substr(split + 1);
+      const float w = ImGui::CalcTextSize(part.c_str()).x;
+      draw->AddText(ImVec2(std::floor((b.min.x + b.max.x - w) / 2), y),
+                    ImGui::GetColorU32(ImGuiCol_Text), part.c_str());
+      y += line_height;
+    }
+    probe_rect(std::string("toolbar/") + t.display_name, text, b.min.x, b.min.y, b.max.x, b.max.y,
+               true, current);
+  }
+}
+
+} // namespace
 
 const char* tool_display_name(ui::Tool tool) {
   for (const auto& t : TOOLS)
@@ -30,7 +87,9 @@ std::string tool_button_text(ui::Tool tool) {
   return icon.empty() ? key : icon + "\n" + key;
 }
 
-float clamp_grid_size(float value) { return std::fmin(std::fmax(value, 5.0f), 100.0f); }
+float clamp_grid_size(float value) {
+  return std::fmin(std::fmax(value, 5.0f), 100.0f);
+}
 
 float toolbar_height() {
   FontScope font(proportional_font(TOOL_TEXT_SIZE));
@@ -44,29 +103,7 @@ void show_toolbar(ui::CanvasSettings& settings, bool dark_mode, float top, float
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x, top));
   ImGui::SetNextWindowSize(ImVec2(vp->WorkSize.x, height));
   if (ImGui::Begin("##toolbar", nullptr, FIXED_PANEL_FLAGS)) {
-    const ThemeColors colors = theme_colors(dark_mode);
-    const ImGuiStyle& style = ImGui::GetStyle();
-    {
-      FontScope font(proportional_font(TOOL_TEXT_SIZE));
-      for (const auto& t : TOOLS) {
-        const bool current = settings.tool == t.tool;
-        const std::string text = tool_button_text(t.tool);
-        const ImVec2 text_size = ImGui::CalcTextSize(text.c_str());
-        const ImVec2 size(std::max(MIN_BUTTON, text_size.x + style.FramePadding.x * 2),
-                          std::max(MIN_BUTTON, text_size.y + style.FramePadding.y * 2));
-        ImGui::PushStyleColor(ImGuiCol_Button,
-                              im_vec4(current ? colors.tool_selected : colors.tool_idle));
-        ImGui::PushID(t.display_name);
-        if (ImGui::Button(text.c_str(), size))
-          settings.tool = t.tool;
-        ImGui::PopID();
-        ImGui::PopStyleColor();
-        probe_item(std::string("toolbar/") + t.display_name, text, true, current);
-        if (ImGui::IsItemHovered())
-          ImGui::SetTooltip("%s", t.display_name);
-        ImGui::SameLine();
-      }
-    }
+    show_tool_buttons(settings, theme_colors(dark_mode));
     ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
     ImGui::SameLine();
     ImGui::Checkbox("Grid", &settings.show_grid);
@@ -86,4 +123,4 @@ void show_toolbar(ui::CanvasSettings& settings, bool dark_mode, float top, float
   ImGui::End();
 }
 
-}  // namespace plantora::app
+} // namespace plantora::app

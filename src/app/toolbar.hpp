@@ -37,4 +37,4 @@ float toolbar_height();
 // Draws the bar at `top`, full width.
 void show_toolbar(ui::CanvasSettings& settings, bool dark_mode, float top, float height);
 
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -23,17 +23,27 @@ std::vector<std::string> UiProbe::texts_with_prefix(std::string_view prefix) con
   return out;
 }
 
-void set_ui_probe(UiProbe* probe) { active_probe = probe; }
+void set_ui_probe(UiProbe* probe) {
+  active_probe = probe;
+}
 
-bool ui_probe_active() { return active_probe != nullptr; }
+bool ui_probe_active() {
+  return active_probe != nullptr;
+}
 
 void probe_item(std::string_view id, std::string_view text, bool enabled, bool highlighted) {
   if (!active_probe)
     return;
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();
-  active_probe->items.push_back(
-      {std::string(id), std::string(text), min.x, min.y, max.x, max.y, enabled, highlighted});
+  probe_rect(id, text, min.x, min.y, max.x, max.y, enabled, highlighted);
 }
 
-}  // namespace plantora::app
+void probe_rect(std::string_view id, std::string_view text, float min_x, float min_y, float max_x,
+                float max_y, bool enabled, bool highlighted) {
+  if (active_probe)
+    active_probe->items.push_back(
+        {std::string(id), std::string(text), min_x, min_y, max_x, max_y, enabled, highlighted});
+}
+
+} // namespace plantora::app

@@ -35,4 +35,8 @@ bool ui_probe_active();
 void probe_item(std::string_view id, std::string_view text = {}, bool enabled = true,
                 bool highlighted = false);
 
-}  // namespace plantora::app
+// Records a rectangle drawn by hand.
+void probe_rect(std::string_view id, std::string_view text, float min_x, float min_y, float max_x,
+                float max_y, bool enabled = true, bool highlighted = false);
+
+} // namespace plantora::app

@@ -18,4 +18,4 @@ void centered_text(const char* text) {
   ImGui::TextUnformatted(text);
 }
 
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -7,8 +7,12 @@
 
 namespace plantora::app {
 
-inline ImVec4 im_vec4(Rgba c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
-inline ImU32 im_color(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+inline ImVec4 im_vec4(Rgba c) {
+  return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
+inline ImU32 im_color(Rgba c) {
+  return IM_COL32(c.r, c.g, c.b, c.a);
+}
 
 // Pushes a font for its scope; a null font keeps the current one.
 class FontScope {
@@ -40,4 +44,4 @@ inline constexpr ImGuiWindowFlags FIXED_PANEL_FLAGS =
     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
 
-}  // namespace plantora::app
+} // namespace plantora::app

@@ -115,6 +115,7 @@ protected:
   void open_menu(std::string_view title) {
     frame();
     click("menubar/" + std::string(title));
+    frame(); // a new popup settles its place in its second frame
   }
 
   std::vector<std::string> status_fields() {
@@ -132,7 +133,6 @@ protected:
   app::UiProbe probe;
   app::PlantoraApp app;
   std::string system_clipboard;
-
 };
 
-}  // namespace plantora::testing
+} // namespace plantora::testing

@@ -17,7 +17,8 @@ protected:
 };
 
 TEST_F(EditCommands, CopyThenPasteMakesNumberedOffsetSelectedUndoableCopies) {
-  floor().elements = {rect_element("room_1", "Room 1", 0, 0), rect_element("room_2", "Room 2", 100, 0)};
+  floor().elements = {rect_element("room_1", "Room 1", 0, 0),
+                      rect_element("room_2", "Room 2", 100, 0)};
   select({"room_1", "room_2"});
   app.copy_selected(shell);
   EXPECT_EQ(shell.clipboard, std::vector<std::string>{"PLANTORA_ELEMENTS:2"});
@@ -80,7 +81,8 @@ TEST_F(EditCommands, PastedLineMovesBothEndsAndGetsARoomId) {
 }
 
 TEST_F(EditCommands, DeleteRemovesLockedElementsAndUndoAppendsThem) {
-  floor().elements = {rect_element("room_1", "Room 1", 0, 0), rect_element("room_2", "Room 2", 0, 0)};
+  floor().elements = {rect_element("room_1", "Room 1", 0, 0),
+                      rect_element("room_2", "Room 2", 0, 0)};
   floor().elements[0].locked = true;
   select({"room_1"});
   app.delete_selected();
@@ -163,5 +165,5 @@ TEST_F(EditCommands, PredicatesFollowTheSelectedElements) {
   EXPECT_TRUE(app.any_selected_grouped());
 }
 
-}  // namespace
-}  // namespace plantora::testing
+} // namespace
+} // namespace plantora::testing

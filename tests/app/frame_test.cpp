@@ -13,8 +13,8 @@ using namespace std::chrono_literals;
 namespace k = ui::keys;
 
 std::vector<std::string> fresh_fields() {
-  return {"Unsaved", "Floor: Ground Floor", "Elements: 0", "Tool: Select", "No selection",
-          "Zoom: 100%"};
+  return {"Unsaved",      "Floor: Ground Floor", "Elements: 0",
+          "Tool: Select", "No selection",        "Zoom: 100%"};
 }
 
 TEST_F(AppTest, FreshStartStatusBarAndToolbar) {
@@ -165,5 +165,5 @@ TEST_F(AppTest, NoRepaintIsRequestedByTheShellItself) {
   EXPECT_TRUE(shell.delayed_repaints.empty());
 }
 
-}  // namespace
-}  // namespace plantora::testing
+} // namespace
+} // namespace plantora::testing

@@ -45,11 +45,17 @@ TEST(KeyboardRequests, GuardsOfEveryBinding) {
       {"Z alone", {.z = true}, false, false, {}},
       {"S alone", {.s = true}, false, false, {}},
       {"Ctrl+R", ctrl({.r = true}), false, false, {}},
-      {"Ctrl+V pastes without Select", ctrl({.paste_event = true, .v = true}), false, true,
+      {"Ctrl+V pastes without Select",
+       ctrl({.paste_event = true, .v = true}),
+       false,
+       true,
        {.paste = true}},
       {"V and R together", {.v = true, .r = true}, false, false, {.tool = Tool::Rectangle}},
-      {"every tool key", {.v = true, .r = true, .p = true, .l = true, .h = true, .b = true},
-       false, false, {.tool = Tool::Bezier}},
+      {"every tool key",
+       {.v = true, .r = true, .p = true, .l = true, .h = true, .b = true},
+       false,
+       false,
+       {.tool = Tool::Bezier}},
       {"H", {.h = true}, false, false, {.tool = Tool::Pan}},
       {"Delete without selection", {.delete_key = true}, false, false, {}},
       {"Backspace with selection", {.backspace = true}, true, false, {.remove = true}},
@@ -63,5 +69,5 @@ TEST(KeyboardRequests, GuardsOfEveryBinding) {
     EXPECT_EQ(keyboard_requests(c.in, c.primary, c.clipboard), c.want) << c.name;
 }
 
-}  // namespace
-}  // namespace plantora::app
+} // namespace
+} // namespace plantora::app

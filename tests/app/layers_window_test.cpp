@@ -50,7 +50,7 @@ TEST_F(AppTest, LayersWindowListsTogglesAndAdds) {
   EXPECT_EQ(probe.texts_with_prefix("layers/name"),
             (std::vector<std::string>{"Layer 0", "Layer 1"}));
 
-  click("layers/visible");  // the last row's box
+  click("layers/visible"); // the last row's box
   EXPECT_FALSE(app.project.current_floor().layers[1].visible);
   click("layers/lock");
   EXPECT_TRUE(app.project.current_floor().layers[1].locked);
@@ -70,5 +70,5 @@ TEST_F(AppTest, LayersWindowFollowsTheCurrentFloor) {
   EXPECT_EQ(probe.texts_with_prefix("layers/name"), std::vector<std::string>{"Layer 0"});
 }
 
-}  // namespace
-}  // namespace plantora::testing
+} // namespace
+} // namespace plantora::testing

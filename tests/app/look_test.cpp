@@ -37,7 +37,7 @@ TEST(Theme, PalettesReachTheStyle) {
 TEST_F(AppTest, ThemeFollowsDarkModeEveryFrame) {
   frame();
   EXPECT_FLOAT_EQ(ImGui::GetStyle().Colors[ImGuiCol_WindowBg].x, 27.0f / 255);
-  ImGui::StyleColorsLight();  // as if something else changed the style
+  ImGui::StyleColorsLight(); // as if something else changed the style
   frame();
   EXPECT_FLOAT_EQ(ImGui::GetStyle().Colors[ImGuiCol_WindowBg].x, 27.0f / 255);
 }
@@ -69,7 +69,8 @@ TEST_F(AppTest, FontsWithSymbolsDrawEveryToolIcon) {
 }
 
 TEST_F(AppTest, MissingFontFilesFallBackToTheDefaultFontAndKeyLetters) {
-  app::load_fonts(imgui.io(), app::FontPaths{"/nonexistent/a.ttf", "", "", "", "/nonexistent/s.ttf"});
+  app::load_fonts(imgui.io(),
+                  app::FontPaths{"/nonexistent/a.ttf", "", "", "", "/nonexistent/s.ttf"});
   rebuild(imgui);
   EXPECT_EQ(app::tool_button_text(ui::Tool::Select), "V");
   EXPECT_EQ(app::tool_button_text(ui::Tool::Pan), "H");
@@ -115,5 +116,5 @@ TEST_F(AppTest, StatusBarShowsFileSelectionAndGridField) {
   EXPECT_EQ(app::clamp_grid_size(1.0f), 5.0f);
 }
 
-}  // namespace
-}  // namespace plantora::testing
+} // namespace
+} // namespace plantora::testing

@@ -72,7 +72,8 @@ TEST_F(AppTest, EditMenuCopyRunsTheCommand) {
   open_menu("Edit");
   click("menu/Copy (Ctrl+C)");
   EXPECT_EQ(app.clipboard.size(), 1u);
-  EXPECT_FALSE(probe.has("menu/Copy (Ctrl+C)"));  // the menu closed
+  frame();
+  EXPECT_FALSE(probe.has("menu/Copy (Ctrl+C)")); // the menu closed
 }
 
 TEST_F(AppTest, ViewCheckBoxLeavesTheMenuOpenAndIsTheToolbarSwitch) {
@@ -127,7 +128,8 @@ TEST_F(AppTest, NewProjectResetsTheDocumentAndKeepsClipboardAndStatus) {
 
 TEST_F(AppTest, RecentFilesSubmenu) {
   open_menu("File");
-  click("menu/Recent Files");
+  click("menubar/Recent Files");
+  frame();
   EXPECT_TRUE(probe.has("menu/No recent files"));
   EXPECT_FALSE(probe.has("menu/Clear Recent Files"));
 
@@ -136,7 +138,8 @@ TEST_F(AppTest, RecentFilesSubmenu) {
   EXPECT_EQ(probe.texts_with_prefix("menu/house.svj"), std::vector<std::string>{"house.svj"});
   click("menu/Clear Recent Files");
   EXPECT_TRUE(app.recent_files.empty());
-  EXPECT_FALSE(probe.has("menu/Recent Files"));  // both menus closed
+  frame();
+  EXPECT_FALSE(probe.has("menubar/Recent Files")); // both menus closed
 }
 
 TEST_F(AppTest, HelpWindowsOpenAndClose) {
@@ -145,7 +148,7 @@ TEST_F(AppTest, HelpWindowsOpenAndClose) {
   EXPECT_TRUE(app.about_window_open);
   frame();
   const auto& window = item("about/window");
-  EXPECT_NEAR(window.min_x, 700.0f - 175.0f, 20.0f);  // centred, 350 wide
+  EXPECT_NEAR(window.min_x, 700.0f - 175.0f, 20.0f); // centred, 350 wide
   click("about/Close");
   EXPECT_FALSE(app.about_window_open);
 
@@ -169,8 +172,9 @@ TEST(MenuModel, LabelsOfPathsAndTheThemeSwitch) {
   EXPECT_EQ(app::theme_switch_label(false), "Switch to Dark Mode");
   EXPECT_EQ(app::recent_file_label("/home/u/house.svj"), "house.svj");
   EXPECT_EQ(app::recent_file_label("/"), "/");
-  EXPECT_EQ(app::recent_file_label(std::string("/tmp/b\xff\xfe.svj")), "b\xEF\xBF\xBD\xEF\xBF\xBD.svj");
+  EXPECT_EQ(app::recent_file_label(std::string("/tmp/b\xff\xfe.svj")),
+            "b\xEF\xBF\xBD\xEF\xBF\xBD.svj");
 }
 
-}  // namespace
-}  // namespace plantora::testing
+} // namespace
+} // namespace plantora::testing

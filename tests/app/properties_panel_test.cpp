@@ -85,6 +85,7 @@ TEST_F(AppTest, ChoosingAFloorEvenTheCurrentOneClearsThePrimary) {
   app.canvas.selected_id = "x";
   frame();
   click("properties/floor_combo");
+  frame();
   const auto options = probe.texts_with_prefix("properties/floor_option");
   ASSERT_EQ(options, (std::vector<std::string>{"Ground Floor", "Floor 2"}));
   const auto* ground = &probe.items[0];
@@ -128,7 +129,6 @@ TEST_F(AppTest, TypingIntoTheIdFieldRenamesAtOnce) {
   EXPECT_FALSE(probe.has("properties/ID:"));
 }
 
-
 class TypedValues : public AppTest {
 protected:
   void type_into(std::string_view id, const char* text) {
@@ -163,5 +163,5 @@ TEST_F(TypedValues, BadNumbersNeverReachTheElement) {
   EXPECT_LT(app.project.selected_floor_index, app.project.floors.size());
 }
 
-}  // namespace
-}  // namespace plantora::testing
+} // namespace
+} // namespace plantora::testing
