@@ -1,10 +1,10 @@
 #include "app/help_windows.hpp"
 
-#include "app/fonts.hpp"
 #include "app/shell.hpp"
-#include "app/theme.hpp"
 #include "app/ui_probe.hpp"
 #include "app/widgets.hpp"
+#include "ui/theme/fonts.hpp"
+#include "ui/theme/theme.hpp"
 
 #include <imgui.h>
 
@@ -23,7 +23,7 @@ void shortcut_row(const ShortcutRow& row) {
   ImGui::TableNextRow();
   ImGui::TableNextColumn();
   {
-    FontScope strong(fonts().mono_strong);
+    FontScope strong(ui::fonts().mono_strong);
     ImGui::TextUnformatted(row.key.data(), row.key.data() + row.key.size());
   }
   ImGui::TableNextColumn();
@@ -31,7 +31,7 @@ void shortcut_row(const ShortcutRow& row) {
 }
 
 // Address text in the hyperlink colour, underlined; a click hands "mailto:" to the system.
-void email_link(std::string_view address, Rgba color, Shell& shell) {
+void email_link(std::string_view address, ui::Rgba color, Shell& shell) {
   const std::string text(address);
   const float width = ImGui::CalcTextSize(text.c_str()).x;
   const float avail = ImGui::GetContentRegionAvail().x;
@@ -88,7 +88,7 @@ void show_shortcuts_window(bool& open) {
     for (std::size_t s = 0; s < SHORTCUT_SECTIONS.size(); ++s) {
       const auto& section = SHORTCUT_SECTIONS[s];
       {
-        FontScope heading(fonts().heading);
+        FontScope heading(ui::fonts().heading);
         ImGui::TextUnformatted(section.heading.data(),
                                section.heading.data() + section.heading.size());
       }
@@ -118,7 +118,7 @@ void show_about_window(bool& open, bool dark_mode, Shell& shell) {
     probe_item("about/window");
     ImGui::Dummy(ImVec2(0.0f, 10.0f));
     {
-      FontScope title(fonts().title);
+      FontScope title(ui::fonts().title);
       centered_text("Plantora");
     }
     ImGui::Dummy(ImVec2(0.0f, 5.0f));
@@ -129,15 +129,15 @@ void show_about_window(bool& open, bool dark_mode, Shell& shell) {
     ImGui::Dummy(ImVec2(0.0f, 10.0f));
     centered_text("Created by:");
     {
-      FontScope strong(fonts().strong);
+      FontScope strong(ui::fonts().strong);
       centered_text(std::string(AUTHOR).c_str());
     }
-    email_link(AUTHOR_EMAIL, theme_colors(dark_mode).hyperlink, shell);
+    email_link(AUTHOR_EMAIL, ui::theme_colors(dark_mode).hyperlink, shell);
     ImGui::Dummy(ImVec2(0.0f, 15.0f));
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
     centered_text(std::string(RIGHTS_LINE_1).c_str());
     {
-      FontScope small(fonts().small);
+      FontScope small(ui::fonts().small);
       centered_text(std::string(RIGHTS_LINE_2).c_str());
     }
     ImGui::PopStyleColor();

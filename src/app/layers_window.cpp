@@ -1,9 +1,9 @@
 #include "app/layers_window.hpp"
 
 #include "app/floor_commands.hpp"
-#include "app/fonts.hpp"
 #include "app/plantora_app.hpp"
 #include "app/ui_probe.hpp"
+#include "ui/theme/fonts.hpp"
 
 #include <imgui.h>
 
@@ -27,7 +27,7 @@ void show_layers_panel(PlantoraApp& app) {
     ImGui::Separator();
 
     std::vector<LayerFlagChange> changes;
-    const std::string lock = lock_symbol();
+    const std::string lock = ui::lock_symbol();
     const std::string lock_text = lock.empty() ? "Lock" : lock;
     for (std::size_t i = 0; i < floor.layers.size(); ++i) {
       const auto& layer = floor.layers[i];

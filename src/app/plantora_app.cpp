@@ -6,10 +6,10 @@
 #include "app/menus.hpp"
 #include "app/properties_panel.hpp"
 #include "app/status_bar.hpp"
-#include "app/theme.hpp"
 #include "app/toolbar.hpp"
 #include "app/ui_probe.hpp"
 #include "app/widgets.hpp"
+#include "ui/theme/theme.hpp"
 
 #include <imgui.h>
 
@@ -31,7 +31,7 @@ void PlantoraApp::set_status(std::string message) {
 }
 
 void PlantoraApp::update(Shell& shell) {
-  apply_theme(ImGui::GetStyle(), dark_mode);
+  ui::apply_theme(ImGui::GetStyle(), dark_mode);
   handle_keyboard(shell);
 
   const ImGuiViewport* vp = ImGui::GetMainViewport();

@@ -1,10 +1,10 @@
 #include "app/properties_panel.hpp"
 
 #include "app/floor_commands.hpp"
-#include "app/fonts.hpp"
 #include "app/plantora_app.hpp"
 #include "app/ui_probe.hpp"
 #include "app/widgets.hpp"
+#include "ui/theme/fonts.hpp"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -160,7 +160,7 @@ float show_properties_panel(PlantoraApp& app, float top, float height, float max
   if (ImGui::Begin("Properties##panel", nullptr, flags)) {
     result = ImGui::GetWindowWidth();
     {
-      FontScope heading(fonts().heading);
+      FontScope heading(ui::fonts().heading);
       ImGui::TextUnformatted("Properties");
     }
     ImGui::Separator();

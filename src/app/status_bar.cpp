@@ -2,10 +2,10 @@
 
 #include "app/menu_model.hpp"
 #include "app/plantora_app.hpp"
-#include "app/theme.hpp"
 #include "app/toolbar.hpp"
 #include "app/ui_probe.hpp"
 #include "app/widgets.hpp"
+#include "ui/theme/theme.hpp"
 
 #include <charconv>
 #include <chrono>
@@ -74,7 +74,8 @@ void show_status_bar(const PlantoraApp& app, float top, float height) {
         vertical_separator();
       const bool message = with_message && i + 1 == fields.size();
       if (message)
-        ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(theme_colors(app.dark_mode).status_message));
+        ImGui::PushStyleColor(ImGuiCol_Text,
+                              im_vec4(ui::theme_colors(app.dark_mode).status_message));
       ImGui::TextUnformatted(fields[i].c_str());
       if (message)
         ImGui::PopStyleColor();

@@ -1,8 +1,8 @@
 #include "app/toolbar.hpp"
 
-#include "app/fonts.hpp"
 #include "app/ui_probe.hpp"
 #include "app/widgets.hpp"
+#include "ui/theme/fonts.hpp"
 
 #include <imgui_internal.h>
 
@@ -21,8 +21,8 @@ struct ToolButton {
 };
 
 // Interaction first, painting after: a click shows as the highlighted button in its own frame.
-void show_tool_buttons(ui::CanvasSettings& settings, const ThemeColors& colors) {
-  FontScope font(proportional_font(TOOL_TEXT_SIZE));
+void show_tool_buttons(ui::CanvasSettings& settings, const ui::ThemeColors& colors) {
+  FontScope font(ui::proportional_font(TOOL_TEXT_SIZE));
   const ImGuiStyle& style = ImGui::GetStyle();
   std::array<ToolButton, TOOLS.size()> buttons;
   std::array<std::string, TOOLS.size()> texts;
@@ -83,7 +83,7 @@ const char* tool_display_name(ui::Tool tool) {
 std::string tool_button_text(ui::Tool tool) {
   const auto it = std::ranges::find(TOOLS, tool, &ToolInfo::tool);
   const std::string key(1, it->key);
-  const std::string icon = tool_icon(tool);
+  const std::string icon = ui::tool_icon(tool);
   return icon.empty() ? key : icon + "\n" + key;
 }
 
@@ -92,7 +92,7 @@ float clamp_grid_size(float value) {
 }
 
 float toolbar_height() {
-  FontScope font(proportional_font(TOOL_TEXT_SIZE));
+  FontScope font(ui::proportional_font(TOOL_TEXT_SIZE));
   const ImGuiStyle& style = ImGui::GetStyle();
   const float two_lines = ImGui::GetTextLineHeight() * 2 + style.FramePadding.y * 2;
   return std::max(MIN_BUTTON, two_lines) + style.WindowPadding.y * 2;
@@ -103,7 +103,7 @@ void show_toolbar(ui::CanvasSettings& settings, bool dark_mode, float top, float
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x, top));
   ImGui::SetNextWindowSize(ImVec2(vp->WorkSize.x, height));
   if (ImGui::Begin("##toolbar", nullptr, FIXED_PANEL_FLAGS)) {
-    show_tool_buttons(settings, theme_colors(dark_mode));
+    show_tool_buttons(settings, ui::theme_colors(dark_mode));
     ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
     ImGui::SameLine();
     ImGui::Checkbox("Grid", &settings.show_grid);

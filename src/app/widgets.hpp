@@ -1,16 +1,16 @@
 #pragma once
 // Small ImGui helpers shared by the panels and windows.
 
-#include "app/theme.hpp"
+#include "ui/theme/theme.hpp"
 
 #include <imgui.h>
 
 namespace plantora::app {
 
-inline ImVec4 im_vec4(Rgba c) {
+inline ImVec4 im_vec4(ui::Rgba c) {
   return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
 }
-inline ImU32 im_color(Rgba c) {
+inline ImU32 im_color(ui::Rgba c) {
   return IM_COL32(c.r, c.g, c.b, c.a);
 }
 

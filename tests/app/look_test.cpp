@@ -1,10 +1,10 @@
 // Theme, fonts and the status bar's field texts.
 
-#include "app/fonts.hpp"
 #include "app/status_bar.hpp"
-#include "app/theme.hpp"
 #include "app/toolbar.hpp"
 #include "app_fixture.hpp"
+#include "ui/theme/fonts.hpp"
+#include "ui/theme/theme.hpp"
 
 #include <chrono>
 
@@ -21,17 +21,17 @@ TEST(Theme, PalettesReachTheStyle) {
     float window, button, text_field;
   };
   for (const auto& c : {Case{true, 27, 60, 10}, Case{false, 248, 230, 255}}) {
-    app::apply_theme(style, c.dark);
+    ui::apply_theme(style, c.dark);
     EXPECT_FLOAT_EQ(style.Colors[ImGuiCol_WindowBg].x, c.window / 255);
     EXPECT_FLOAT_EQ(style.Colors[ImGuiCol_Button].x, c.button / 255);
     EXPECT_FLOAT_EQ(style.Colors[ImGuiCol_FrameBg].x, c.text_field / 255);
     EXPECT_FLOAT_EQ(style.WindowRounding, 6.0f);
   }
-  EXPECT_EQ(app::theme_colors(true).tool_selected, (app::Rgba{0, 92, 128, 255}));
-  EXPECT_EQ(app::theme_colors(false).tool_selected, (app::Rgba{144, 209, 255, 255}));
-  EXPECT_EQ(app::theme_colors(true).tool_idle, app::Rgba::grey(60));
-  EXPECT_EQ(app::theme_colors(false).tool_idle, app::Rgba::grey(230));
-  EXPECT_EQ(app::theme_colors(false).status_message, (app::Rgba{255, 255, 0, 255}));
+  EXPECT_EQ(ui::theme_colors(true).tool_selected, (ui::Rgba{0, 92, 128, 255}));
+  EXPECT_EQ(ui::theme_colors(false).tool_selected, (ui::Rgba{144, 209, 255, 255}));
+  EXPECT_EQ(ui::theme_colors(true).tool_idle, ui::Rgba::grey(60));
+  EXPECT_EQ(ui::theme_colors(false).tool_idle, ui::Rgba::grey(230));
+  EXPECT_EQ(ui::theme_colors(false).status_message, (ui::Rgba{255, 255, 0, 255}));
 }
 
 TEST_F(AppTest, ThemeFollowsDarkModeEveryFrame) {
@@ -50,18 +50,18 @@ void rebuild(HeadlessImGui& imgui) {
 }
 
 TEST_F(AppTest, FontsWithSymbolsDrawEveryToolIcon) {
-  const auto paths = app::default_font_paths();
+  const auto paths = ui::default_font_paths();
   if (!std::filesystem::exists(paths.text) || paths.symbols.empty())
     GTEST_SKIP() << "fonts-dejavu-core or fonts-symbola missing";
-  app::load_fonts(imgui.io());
+  ui::load_fonts(imgui.io());
   rebuild(imgui);
   for (const auto& t : app::TOOLS) {
     const std::string text = app::tool_button_text(t.tool);
     EXPECT_TRUE(text.ends_with(std::string("\n") + t.key)) << t.display_name;
     EXPECT_GT(text.size(), 2u) << t.display_name;
   }
-  EXPECT_FALSE(app::lock_symbol().empty());
-  EXPECT_NE(app::fonts().title, nullptr);
+  EXPECT_FALSE(ui::lock_symbol().empty());
+  EXPECT_NE(ui::fonts().title, nullptr);
   app.layers_window_open = true;
   app.about_window_open = true;
   frames(2);
@@ -69,12 +69,11 @@ TEST_F(AppTest, FontsWithSymbolsDrawEveryToolIcon) {
 }
 
 TEST_F(AppTest, MissingFontFilesFallBackToTheDefaultFontAndKeyLetters) {
-  app::load_fonts(imgui.io(),
-                  app::FontPaths{"/nonexistent/a.ttf", "", "", "", "/nonexistent/s.ttf"});
+  ui::load_fonts(imgui.io(), ui::FontPaths{"/nonexistent/a.ttf", "", "", "", "/nonexistent/s.ttf"});
   rebuild(imgui);
   EXPECT_EQ(app::tool_button_text(ui::Tool::Select), "V");
   EXPECT_EQ(app::tool_button_text(ui::Tool::Pan), "H");
-  EXPECT_EQ(app::fonts().title, nullptr);
+  EXPECT_EQ(ui::fonts().title, nullptr);
   app.about_window_open = true;
   app.shortcuts_window_open = true;
   frames(2);

@@ -149,6 +149,9 @@ TEST_F(AppTest, HelpWindowsOpenAndClose) {
   frame();
   const auto& window = item("about/window");
   EXPECT_NEAR(window.min_x, 700.0f - 175.0f, 20.0f); // centred, 350 wide
+  click("about/email");
+  ASSERT_EQ(shell.urls.size(), 1u);
+  EXPECT_TRUE(shell.urls[0].starts_with("mailto:"));
   click("about/Close");
   EXPECT_FALSE(app.about_window_open);
 

@@ -1,4 +1,4 @@
-#include "app/fonts.hpp"
+#include "ui/theme/fonts.hpp"
 
 #include <imgui.h>
 #include <stb_truetype.h>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace plantora::app {
+namespace plantora::ui {
 
 namespace {
 
@@ -230,19 +230,19 @@ ImFont* proportional_font(float size) {
   return valid(registry.proportional[best]);
 }
 
-std::string tool_icon(ui::Tool tool) {
+std::string tool_icon(Tool tool) {
   switch (tool) {
-  case ui::Tool::Select:
+  case Tool::Select:
     return drawable(MOUSE.private_use);
-  case ui::Tool::Rectangle:
+  case Tool::Rectangle:
     return drawable(0x2B1C);
-  case ui::Tool::Polygon:
+  case Tool::Polygon:
     return drawable(0x2B1F);
-  case ui::Tool::Line:
+  case Tool::Line:
     return drawable(RULER.private_use);
-  case ui::Tool::Bezier:
+  case Tool::Bezier:
     return drawable(TWISTED_ARROWS.private_use);
-  case ui::Tool::Pan:
+  case Tool::Pan:
     return drawable(0x270B);
   }
   return {};
@@ -252,4 +252,4 @@ std::string lock_symbol() {
   return drawable(LOCK.private_use);
 }
 
-} // namespace plantora::app
+} // namespace plantora::ui

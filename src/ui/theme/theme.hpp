@@ -5,7 +5,7 @@
 
 struct ImGuiStyle;
 
-namespace plantora::app {
+namespace plantora::ui {
 
 struct Rgba {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;
@@ -79,4 +79,4 @@ ThemeColors theme_colors(bool dark);
 // Replaces the visual settings of `style` by the palette; spacing and sizes keep their defaults.
 void apply_theme(ImGuiStyle& style, bool dark);
 
-} // namespace plantora::app
+} // namespace plantora::ui

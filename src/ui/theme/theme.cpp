@@ -1,8 +1,8 @@
-#include "app/theme.hpp"
+#include "ui/theme/theme.hpp"
 
 #include <imgui.h>
 
-namespace plantora::app {
+namespace plantora::ui {
 
 namespace {
 
@@ -144,4 +144,4 @@ void apply_theme(ImGuiStyle& style, bool dark) {
   c[ImGuiCol_TableBorderLight] = v4(p.noninteractive.bg_stroke.color);
 }
 
-} // namespace plantora::app
+} // namespace plantora::ui

@@ -10,7 +10,7 @@
 struct ImFont;
 struct ImGuiIO;
 
-namespace plantora::app {
+namespace plantora::ui {
 
 struct FontPaths {
   std::filesystem::path text;
@@ -43,8 +43,8 @@ FontSet fonts();
 ImFont* proportional_font(float size);
 
 // The tool's icon as UTF-8 when the font in use can draw it, else empty.
-std::string tool_icon(ui::Tool tool);
+std::string tool_icon(Tool tool);
 // The lock symbol when the font in use can draw it, else empty.
 std::string lock_symbol();
 
-} // namespace plantora::app
+} // namespace plantora::ui
