@@ -191,6 +191,13 @@ std::string floor_svg_path(std::string_view floor_id) {
 
 std::expected<std::string, std::string> FloorPlanConfig::to_json_pretty() const {
   Writer w;
+  std::size_t bytes = 256;
+  for (const FloorConfig& floor : floors) {
+    bytes += 256 + 160 * floor.rooms.size();
+    for (const auto& [key, room] : floor.rooms)
+      bytes += 2 * key.size() + 192 * room.sensors.size();
+  }
+  w.reserve(bytes);
   w.begin_object();
   w.key("poll_interval");
   w.unsigned_int(poll_interval);

@@ -434,10 +434,27 @@ bool read_floor(Reader& r, Floor& f) {
   });
 }
 
+// A little more than the text usually takes.
+std::size_t estimated_size(const std::vector<Floor>& floors) {
+  std::size_t bytes = 2;
+  for (const Floor& f : floors) {
+    bytes += 512 + 128 * f.layers.size();
+    for (const Element& e : f.elements) {
+      bytes += 640 + e.id.size() + e.name.size();
+      if (const auto* p = std::get_if<drawing::Polygon>(&e.shape.kind))
+        bytes += 96 * p->points.size();
+      else if (const auto* path = std::get_if<drawing::Path>(&e.shape.kind))
+        bytes += 256 * path->segments.size();
+    }
+  }
+  return bytes;
+}
+
 } // namespace
 
 std::string floors_to_json(const std::vector<Floor>& floors) {
   Writer w;
+  w.reserve(estimated_size(floors));
   w.begin_array();
   for (const Floor& f : floors)
     write_floor(w, f);

@@ -24,6 +24,9 @@ public:
   void boolean(bool value);
   void null();
 
+  // Room for a text of about `bytes`, so large documents grow without copying.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+
   const std::string& text() const { return out_; }
   std::string take() { return std::move(out_); }
 
