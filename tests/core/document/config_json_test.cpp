@@ -1,4 +1,5 @@
 #include "document/config.hpp"
+#include "document/project.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@ TEST(ConfigJson, DefaultProjectTextExactly) {
   EXPECT_EQ(floor_svg_path("ground"), "./floors/ground.svg");
   EXPECT_EQ(default_config().to_json_pretty().value(), default_text);
   EXPECT_EQ(read(default_text), default_config());
+  EXPECT_EQ(Project::make_default().get_config_json(), default_text);
 }
 
 TEST(ConfigJson, FullConfigurationLayoutAndRoundTrip) {

@@ -101,11 +101,7 @@ TEST(FloorsJson, OneRoomExampleReadsAndWritesBackExactly) {
 }
 
 TEST(FloorsJson, EmptyFloorAndNoFloors) {
-  Floor f;
-  f.id = "a";
-  f.name = "A";
-  f.layers.push_back({0, "Layer 0", true, false});
-  EXPECT_EQ(floors_to_json({f}), R"([
+  EXPECT_EQ(floors_to_json({Floor("a", "A")}), R"([
   {
     "id": "a",
     "name": "A",
@@ -156,14 +152,14 @@ TEST(FloorsJson, RoundTripOfEveryForm) {
                               drawing::QuadTo{{1, 2}, {3, 4}},
                               drawing::CubicTo{{1, 1}, {2, 2}, {3, 3}}, drawing::Close{}}};
   f.elements = {rect_element, polygon, empty_polygon, line, path};
-  Floor second;
-  second.id = "empty";
+  const Floor second("empty", "");
 
   const std::string text = floors_to_json({f, second});
   const auto back = parse_floors_json(text);
   ASSERT_TRUE(back.has_value()) << back.error().to_string();
   ASSERT_EQ(back->size(), 2u);
   EXPECT_EQ(floors_to_json(*back), text);
+  EXPECT_EQ(*back, (std::vector<Floor>{f, second}));
   const Floor& g = (*back)[0];
   EXPECT_EQ(g.id, f.id);
   EXPECT_EQ(g.name, f.name);
