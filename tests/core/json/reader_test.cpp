@@ -50,6 +50,7 @@ TEST(Reader, MalformedTextMessagesAndPositions) {
       {"1ex", "invalid number", 1, 3},
       {"[1e400]", "number out of range", 1, 6},
       {"-1e400", "number out of range", 1, 6},
+      {"0.00012e400", "number out of range", 1, 11},
       {"\"\\uD800\"", "unexpected end of hex escape", 1, 8},
       {"\"\\uD800\\n\"", "unexpected end of hex escape", 1, 9},
       {"\"\\uD800", "EOF while parsing a string", 1, 7},
@@ -132,6 +133,7 @@ TEST(Reader, NumbersAsDoubles) {
       {"1E-2", 0.01},
       {"1e-400", 0.0},
       {"-1e-400", -0.0},
+      {"1000e-330", 0.0},
       {"123.456e-2", 1.23456},
       {"0.1", 0.1},
   };
