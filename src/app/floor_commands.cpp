@@ -18,7 +18,7 @@ void add_floor(document::Project& project) {
   document::FloorConfig config;
   config.id = id;
   config.name = name;
-  config.svg_path = "./floors/" + id + ".svg"; // TEMP until floor_svg_path links
+  config.svg_path = document::floor_svg_path(id);
   project.config.floors.push_back(std::move(config));
   project.selected_floor_index = project.floors.size() - 1;
 }
