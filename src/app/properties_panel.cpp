@@ -78,7 +78,7 @@ void coordinate_field(const char* label, float& value) {
   float edited = value;
   ImGui::PushID(label);
   ImGui::SetNextItemWidth(-1.0f);
-  if (ImGui::DragFloat("##v", &edited, 1.0f) && std::isfinite(edited))
+  if (ImGui::DragFloat("##v", &edited, 1.0f, 0.0f, 0.0f, "%g") && std::isfinite(edited))
     value = edited;
   ImGui::PopID();
   probe_item(std::string("properties/") + label);
@@ -116,7 +116,7 @@ void show_element_editors(drawing::Element& e) {
   // Clamped as soon as the field is shown, without any interaction.
   e.style.stroke_width = clamp_stroke_width(e.style.stroke_width);
   ImGui::SetNextItemWidth(-1.0f);
-  ImGui::DragFloat("##stroke", &e.style.stroke_width, 0.1f, 0.0f, 10.0f, "%.3f",
+  ImGui::DragFloat("##stroke", &e.style.stroke_width, 0.1f, 0.0f, 10.0f, "%g",
                    ImGuiSliderFlags_AlwaysClamp);
   e.style.stroke_width = clamp_stroke_width(e.style.stroke_width);
   probe_item("properties/Stroke:");
