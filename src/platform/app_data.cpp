@@ -15,7 +15,7 @@ std::optional<std::filesystem::path> non_empty(const GetEnv& getenv, const char*
   return std::filesystem::path(value);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::filesystem::path> windows_roaming_dir(const GetEnv& getenv) {
   return non_empty(getenv, "APPDATA");
@@ -55,4 +55,4 @@ std::optional<std::filesystem::path> recent_files_path() {
   return recent_files_path([](const char* name) { return std::getenv(name); });
 }
 
-}  // namespace plantora::platform
+} // namespace plantora::platform

@@ -23,4 +23,4 @@ std::optional<std::filesystem::path> roaming_app_data_dir();
 std::optional<std::filesystem::path> recent_files_path(const GetEnv& getenv);
 std::optional<std::filesystem::path> recent_files_path();
 
-}  // namespace plantora::platform
+} // namespace plantora::platform

@@ -13,7 +13,7 @@ std::optional<std::string_view> env(const char* name) {
   return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 util::LogColour parse_log_style(std::optional<std::string_view> style) {
   if (style == "always") {
@@ -30,4 +30,4 @@ void install_logging_from_environment() {
                         parse_log_style(env("PLANTORA_LOG_STYLE")));
 }
 
-}  // namespace plantora::platform
+} // namespace plantora::platform

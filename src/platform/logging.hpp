@@ -13,4 +13,4 @@ util::LogColour parse_log_style(std::optional<std::string_view> style);
 
 void install_logging_from_environment();
 
-}  // namespace plantora::platform
+} // namespace plantora::platform

@@ -60,5 +60,5 @@ TEST(AppData, RecentFilesLiveInThePlantoraFolder) {
   EXPECT_EQ(recent_files_path(from({})), std::nullopt);
 }
 
-}  // namespace
-}  // namespace plantora::platform
+} // namespace
+} // namespace plantora::platform

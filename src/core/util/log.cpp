@@ -116,7 +116,7 @@ Registry& registry() {
   return r;
 }
 
-}  // namespace
+} // namespace
 
 void log(LogLevel level, std::string_view target, std::string_view message) {
   if (level == LogLevel::Off) {
@@ -139,4 +139,4 @@ void install_logging_to(LogFilter filter, std::ostream& out) {
   registry().install(std::move(filter), std::move(sink));
 }
 
-}  // namespace plantora::util
+} // namespace plantora::util

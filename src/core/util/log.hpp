@@ -36,4 +36,4 @@ void install_logging(LogFilter filter, LogColour colour);
 // Records go to `out`, uncoloured, until logging is installed again; `out` must live until then.
 void install_logging_to(LogFilter filter, std::ostream& out);
 
-}  // namespace plantora::util
+} // namespace plantora::util

@@ -44,7 +44,7 @@ void set_directive(LogFilter& filter, std::string_view target, LogLevel level) {
   filter.directives.push_back({std::string(target), level});
 }
 
-}  // namespace
+} // namespace
 
 std::optional<LogLevel> parse_log_level(std::string_view name) {
   static constexpr std::array<std::pair<std::string_view, LogLevel>, 6> names{{
@@ -116,4 +116,4 @@ LogFilter parse_log_filter(std::optional<std::string_view> text) {
   return filter;
 }
 
-}  // namespace plantora::util
+} // namespace plantora::util

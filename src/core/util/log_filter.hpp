@@ -39,4 +39,4 @@ std::optional<LogLevel> parse_log_level(std::string_view name);
 // target wins. With no text, or text without a single valid directive, only errors pass.
 LogFilter parse_log_filter(std::optional<std::string_view> text);
 
-}  // namespace plantora::util
+} // namespace plantora::util

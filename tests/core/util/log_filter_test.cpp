@@ -64,5 +64,5 @@ TEST(LogFilter, EnabledComparesSeverity) {
   EXPECT_FALSE(parse_log_filter("trace").enabled("plantora::app", L::Off));
 }
 
-}  // namespace
-}  // namespace plantora::util
+} // namespace
+} // namespace plantora::util

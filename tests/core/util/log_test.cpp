@@ -54,5 +54,5 @@ TEST_F(LogTest, ReinstallingAppliesTheNewFilterToExistingTargets) {
   EXPECT_EQ(text.find("two"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace plantora::util
+} // namespace
+} // namespace plantora::util
