@@ -7,6 +7,7 @@
 #include <backends/imgui_impl_glfw.h>
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -121,17 +122,8 @@ struct WindowShellAccess {
     });
     glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
       auto& shell = of(w);
+      shell.key_events_.push_back({key, scancode, action, mods});
       shell.schedule_.input();
-      const bool tracked =
-          key >= 0 && static_cast<std::size_t>(key) < shell.pressed_since_frame_.size();
-      if (tracked && action == GLFW_RELEASE && shell.pressed_since_frame_.test(key)) {
-        shell.deferred_releases_.push_back({key, scancode, mods});
-        return;
-      }
-      if (tracked && action == GLFW_PRESS) {
-        shell.pressed_since_frame_.set(key);
-      }
-      ImGui_ImplGlfw_KeyCallback(w, key, scancode, action, mods);
     });
     glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) {
       ImGui_ImplGlfw_CharCallback(w, c);
@@ -148,12 +140,25 @@ struct WindowShellAccess {
     glfwSetMonitorCallback(ImGui_ImplGlfw_MonitorCallback);
   }
 
-  // Releases held back from the last frame reach ImGui before the next one.
+  // Hands ImGui the key events that arrived since the last frame, at most one change per key;
+  // the rest wait for the frame after.
   static void begin_frame_input(WindowShell& shell) {
-    shell.pressed_since_frame_.reset();
-    auto releases = std::exchange(shell.deferred_releases_, {});
-    for (const auto& e : releases) {
-      ImGui_ImplGlfw_KeyCallback(shell.window_, e.key, e.scancode, GLFW_RELEASE, e.mods);
+    std::bitset<512> changed;
+    std::vector<WindowShell::KeyEvent> later;
+    for (const auto& e : std::exchange(shell.key_events_, {})) {
+      const bool tracked = e.key >= 0 && static_cast<std::size_t>(e.key) < changed.size();
+      if (tracked && changed.test(static_cast<std::size_t>(e.key))) {
+        later.push_back(e);
+        continue;
+      }
+      if (tracked && e.action != GLFW_REPEAT) {
+        changed.set(static_cast<std::size_t>(e.key));
+      }
+      ImGui_ImplGlfw_KeyCallback(shell.window_, e.key, e.scancode, e.action, e.mods);
+    }
+    shell.key_events_ = std::move(later);
+    if (!shell.key_events_.empty()) {
+      shell.schedule_.input();
     }
   }
 

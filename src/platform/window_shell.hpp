@@ -5,7 +5,6 @@
 #include "app/shell.hpp"
 #include "util/frame_schedule.hpp"
 
-#include <bitset>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -88,13 +87,12 @@ private:
   float scale_ = 1.0f;
   std::pair<int, int> minimum_size_{0, 0};
   util::FrameSchedule schedule_;
-  // Keys pressed since the last frame began: a release of one of them waits for the next frame,
-  // so that a quick tap between two frames still reaches ImGui as a press.
-  std::bitset<512> pressed_since_frame_;
+  // Key events wait for the next frame, and each key changes at most once per frame: ImGui
+  // sees key states, so a press and release between two frames would otherwise be lost.
   struct KeyEvent {
-    int key, scancode, mods;
+    int key, scancode, action, mods;
   };
-  std::vector<KeyEvent> deferred_releases_;
+  std::vector<KeyEvent> key_events_;
 };
 
 } // namespace plantora::platform
