@@ -80,9 +80,9 @@ struct WindowHandle {
 } // namespace
 
 FramePixels::Rgba FramePixels::at(int x, int y) const {
-  const auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                  static_cast<std::size_t>(x)) *
-                 4;
+  const auto pixel =
+      static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+  const auto i = pixel * 4;
   return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
 }
 
