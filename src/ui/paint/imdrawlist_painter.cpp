@@ -84,7 +84,7 @@ void ImDrawListPainter::triangles_filled(std::span<const Vec2> points,
     return;
   }
   const ImU32 c = col(fill);
-  const ImVec2 uv = list_->_Data->TexUvWhitePixel;
+  const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
   if (points.size() <= MESH_VERTEX_CHUNK) {
     for (std::uint32_t index : indices.first(tri_count * 3)) {
       if (index >= points.size()) {
