@@ -10,6 +10,7 @@
 #include "ui/input/input_frame.hpp"
 #include "ui/paint/painter.hpp"
 #include "ui/screen_geometry.hpp"
+#include "util/uuid.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -52,6 +53,8 @@ struct CanvasState {
   // Pointer bookkeeping of the toolkit adapter for the canvas and the minimap areas.
   PointerTracker canvas_pointer;
   PointerTracker minimap_pointer;
+  // Ids of drawn lines and paths; the system's random source when none is set. Not owned.
+  util::UuidSource* uuids = nullptr;
 
   // --- View (view.cpp) ---
   // Computes this frame's scale and origin for the canvas rectangle `r` and stores all three.

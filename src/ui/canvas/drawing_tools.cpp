@@ -1,7 +1,7 @@
 // The Rectangle, Line, Polygon and Bezier tools.
 
 #include "ui/canvas/canvas_state.hpp"
-#include "ui/canvas/element_ids.hpp"
+#include "util/uuid.hpp"
 #include "ui/canvas/view_math.hpp"
 
 #include <algorithm>
@@ -23,6 +23,11 @@ drawing::Element room(const document::Floor& floor, drawing::Shape shape) {
   e.shape = std::move(shape);
   e.style = {ROOM_FILL, ROOM_STROKE, 2.0f};
   return e;
+}
+
+std::string new_uuid(const CanvasState& state) {
+  static util::SystemUuidSource system;
+  return (state.uuids != nullptr ? state.uuids : &system)->new_v4();
 }
 
 float distance(drawing::Point2 a, drawing::Point2 b) {
@@ -72,7 +77,7 @@ void CanvasState::handle_drag_tool(const InputFrame& in, document::Floor& floor,
       const drawing::Point2 end = snapped_canvas_point(*in.interact_pos, settings);
       if (distance(start, end) > MIN_DRAWN_SIZE) {
         drawing::Element e;
-        e.id = "line_" + new_uuid();
+        e.id = "line_" + new_uuid(*this);
         e.name = "Line";
         e.shape = drawing::Line{start, end};
         e.style = {std::nullopt, ROOM_STROKE, 3.0f};
@@ -148,7 +153,7 @@ void CanvasState::finish_bezier(document::Floor& floor, drawing::History& histor
                                                bezier_points[3 * k + 3]});
     }
     drawing::Element e;
-    e.id = "path_" + new_uuid();
+    e.id = "path_" + new_uuid(*this);
     e.name = "Path";
     e.shape = std::move(path);
     e.style = {std::nullopt, ROOM_STROKE, 2.0f};

@@ -27,7 +27,7 @@ struct PaintOp {
   std::vector<std::uint32_t> indices;
   float width = 0.0f;  // stroke width
   float radius = 0.0f; // circle and ring radius, rect rounding, text size
-  bool closed = false;
+  bool closed = false; // polyline: joined back to the first point; text: centred on the anchor
   Rgba color;
   std::string text;
   TextureId texture = 0;
@@ -38,50 +38,50 @@ public:
   std::vector<PaintOp> ops;
 
   void rect_filled(const ScreenRect& r, float rounding, Rgba fill) override {
-    push({PaintKind::RectFilled, {r.min, r.max}, {}, 0.0f, rounding, false, fill});
+    add(PaintKind::RectFilled, {r.min, r.max}, fill).radius = rounding;
   }
   void rect_stroke(const ScreenRect& r, float rounding, float width, Rgba stroke) override {
-    push({PaintKind::RectStroke, {r.min, r.max}, {}, width, rounding, false, stroke});
+    PaintOp& op = add(PaintKind::RectStroke, {r.min, r.max}, stroke);
+    op.radius = rounding;
+    op.width = width;
   }
   void line(Vec2 a, Vec2 b, float width, Rgba stroke) override {
-    push({PaintKind::Line, {a, b}, {}, width, 0.0f, false, stroke});
+    add(PaintKind::Line, {a, b}, stroke).width = width;
   }
   void polyline(std::span<const Vec2> points, bool closed, float width, Rgba stroke) override {
-    push({PaintKind::Polyline, {points.begin(), points.end()}, {}, width, 0.0f, closed, stroke});
+    PaintOp& op = add(PaintKind::Polyline, {points.begin(), points.end()}, stroke);
+    op.width = width;
+    op.closed = closed;
   }
   void convex_filled(std::span<const Vec2> points, Rgba fill) override {
-    push({PaintKind::ConvexFilled, {points.begin(), points.end()}, {}, 0.0f, 0.0f, true, fill});
+    add(PaintKind::ConvexFilled, {points.begin(), points.end()}, fill);
   }
   void triangles_filled(std::span<const Vec2> points, std::span<const std::uint32_t> indices,
                         Rgba fill) override {
-    push({PaintKind::Triangles,
-          {points.begin(), points.end()},
-          {indices.begin(), indices.end()},
-          0.0f,
-          0.0f,
-          false,
-          fill});
+    add(PaintKind::Triangles, {points.begin(), points.end()}, fill)
+        .indices.assign(indices.begin(), indices.end());
   }
   void circle_filled(Vec2 center, float radius, Rgba fill) override {
-    push({PaintKind::Circle, {center}, {}, 0.0f, radius, false, fill});
+    add(PaintKind::Circle, {center}, fill).radius = radius;
   }
   void ring(Vec2 center, float radius, float width, Rgba stroke) override {
-    push({PaintKind::Ring, {center}, {}, width, radius, false, stroke});
+    PaintOp& op = add(PaintKind::Ring, {center}, stroke);
+    op.radius = radius;
+    op.width = width;
   }
   void text_centered(Vec2 center, float size, Rgba color, std::string_view text) override {
-    PaintOp op{PaintKind::Text, {center}, {}, 0.0f, size, true, color};
+    PaintOp& op = add(PaintKind::Text, {center}, color);
+    op.radius = size;
+    op.closed = true;
     op.text = text;
-    push(std::move(op));
   }
   void text(Vec2 top_left, float size, Rgba color, std::string_view text) override {
-    PaintOp op{PaintKind::Text, {top_left}, {}, 0.0f, size, false, color};
+    PaintOp& op = add(PaintKind::Text, {top_left}, color);
+    op.radius = size;
     op.text = text;
-    push(std::move(op));
   }
   void image(TextureId texture, const ScreenRect& r, Vec2 uv_min, Vec2 uv_max, Rgba tint) override {
-    PaintOp op{PaintKind::Image, {r.min, r.max, uv_min, uv_max}, {}, 0.0f, 0.0f, false, tint};
-    op.texture = texture;
-    push(std::move(op));
+    add(PaintKind::Image, {r.min, r.max, uv_min, uv_max}, tint).texture = texture;
   }
 
   // The recorded calls of one kind, in order.
@@ -96,7 +96,13 @@ public:
   }
 
 private:
-  void push(PaintOp op) { ops.push_back(std::move(op)); }
+  PaintOp& add(PaintKind kind, std::vector<Vec2> points, Rgba color) {
+    PaintOp& op = ops.emplace_back();
+    op.kind = kind;
+    op.points = std::move(points);
+    op.color = color;
+    return op;
+  }
 };
 
 } // namespace plantora::ui
