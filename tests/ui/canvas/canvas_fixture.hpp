@@ -92,7 +92,9 @@ struct CanvasFixture {
     stop.shift = shift;
     frame(stop);
   }
-  void drag(ui::Vec2 from, ui::Vec2 to, bool shift = false) { drag(from, {to}, shift); }
+  void drag(ui::Vec2 from, ui::Vec2 to, bool shift = false) {
+    drag(from, std::vector<ui::Vec2>{to}, shift);
+  }
 
   drawing::Element& element(const std::string& id) {
     for (auto& e : floor.elements) {
