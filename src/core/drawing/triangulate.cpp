@@ -29,16 +29,24 @@ bool in_triangle(P p, P a, P b, P c, double sign) {
 
 std::vector<std::uint32_t> triangulate(std::span<const float> xy) {
   std::vector<std::uint32_t> out;
+  triangulate(xy, out);
+  return out;
+}
+
+void triangulate(std::span<const float> xy, std::vector<std::uint32_t>& out) {
+  out.clear();
   const std::size_t count = xy.size() / 2;
   if (count < 3 || count > UINT32_MAX) {
-    return out;
+    return;
   }
 
-  // The ring of usable points: finite, and not a repeat of the point before.
-  std::vector<std::uint32_t> index;
-  std::vector<P> pts;
-  index.reserve(count);
-  pts.reserve(count);
+  // Working storage kept between calls: the canvas triangulates thousands of outlines a frame.
+  thread_local std::vector<std::uint32_t> index;
+  thread_local std::vector<P> pts;
+  thread_local std::vector<std::size_t> prev, next;
+  thread_local std::vector<char> reflex;
+  index.clear();
+  pts.clear();
   for (std::size_t i = 0; i < count; ++i) {
     const P p{xy[2 * i], xy[2 * i + 1]};
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
@@ -56,7 +64,7 @@ std::vector<std::uint32_t> triangulate(std::span<const float> xy) {
   }
   const std::size_t n = pts.size();
   if (n < 3) {
-    return out;
+    return;
   }
 
   double area = 0.0;
@@ -64,11 +72,12 @@ std::vector<std::uint32_t> triangulate(std::span<const float> xy) {
     area += pts[j].x * pts[i].y - pts[i].x * pts[j].y;
   }
   if (!std::isfinite(area) || area == 0.0) {
-    return out;
+    return;
   }
   const double sign = area > 0.0 ? 1.0 : -1.0;
 
-  std::vector<std::size_t> prev(n), next(n);
+  prev.resize(n);
+  next.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     prev[i] = (i + n - 1) % n;
     next[i] = (i + 1) % n;
@@ -76,7 +85,7 @@ std::vector<std::uint32_t> triangulate(std::span<const float> xy) {
   out.reserve((n - 2) * 3);
 
   // Only a reflex corner can lie inside an ear, so ears are tested against those alone.
-  std::vector<char> reflex(n);
+  reflex.assign(n, 0);
   std::size_t reflex_count = 0;
   auto classify = [&](std::size_t i) {
     const bool r = cross(pts[prev[i]], pts[i], pts[next[i]]) * sign < 0.0;
@@ -125,12 +134,12 @@ std::vector<std::uint32_t> triangulate(std::span<const float> xy) {
     }
   }
   if (remaining < 3) {
-    return out;
+    return;
   }
 
   while (remaining > 3) {
     if (++work > WORK_BUDGET) {
-      return out;
+      return;
     }
     const std::size_t a = prev[v], c = next[v];
     const double turn = cross(pts[a], pts[v], pts[c]) * sign;
@@ -143,7 +152,7 @@ std::vector<std::uint32_t> triangulate(std::span<const float> xy) {
     if (ear && !relaxed && reflex_count > 0) {
       for (std::size_t w = next[c]; w != a; w = next[w]) {
         if (++work > WORK_BUDGET) {
-          return out;
+          return;
         }
         if (reflex[w] == 0) {
           continue;
@@ -166,7 +175,7 @@ std::vector<std::uint32_t> triangulate(std::span<const float> xy) {
     if (++misses >= remaining) {
       if (relaxed) {
         // Not even a convex corner is left (a self-intersecting remainder): stop here.
-        return out;
+        return;
       }
       relaxed = true;
       misses = 0;
@@ -175,7 +184,6 @@ std::vector<std::uint32_t> triangulate(std::span<const float> xy) {
   if (cross(pts[prev[v]], pts[v], pts[next[v]]) != 0.0) {
     out.insert(out.end(), {index[prev[v]], index[v], index[next[v]]});
   }
-  return out;
 }
 
 } // namespace plantora::drawing

@@ -12,5 +12,7 @@ namespace plantora::drawing {
 // skipped, a self-intersecting outline gets whatever triangles can be cut from it, and the work is
 // bounded so a huge outline cannot stall the caller. Callers draw the outline themselves.
 std::vector<std::uint32_t> triangulate(std::span<const float> xy);
+// The same into `out` (cleared first), reusing its storage.
+void triangulate(std::span<const float> xy, std::vector<std::uint32_t>& out);
 
 } // namespace plantora::drawing

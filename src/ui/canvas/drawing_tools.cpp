@@ -1,8 +1,8 @@
 // The Rectangle, Line, Polygon and Bezier tools.
 
 #include "ui/canvas/canvas_state.hpp"
-#include "util/uuid.hpp"
 #include "ui/canvas/view_math.hpp"
+#include "util/uuid.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -28,6 +28,7 @@ struct Scratch {
   std::vector<Vec2> points;
   std::vector<float> xy;
   std::vector<Vec2> dots;
+  std::vector<std::uint32_t> triangles;
 };
 Scratch& scratch() {
   thread_local Scratch s;
@@ -100,8 +101,8 @@ void CanvasState::draw_element(Painter& painter, const drawing::Element& element
       s.xy.push_back(q.x);
       s.xy.push_back(q.y);
     }
-    const std::vector<std::uint32_t> triangles = drawing::triangulate(s.xy);
-    painter.triangles_filled(s.points, triangles, fill);
+    drawing::triangulate(s.xy, s.triangles);
+    painter.triangles_filled(s.points, s.triangles, fill);
     s.points.push_back(s.points.front());
     painter.polyline(s.points, false, width, stroke);
     if (selected) {

@@ -55,6 +55,7 @@ void draw_minimap(Painter& painter, CanvasState& state, const document::Floor& f
                         colors::MINIMAP_FLOOR_OUTLINE);
     std::vector<Vec2> pts;
     std::vector<float> xy;
+    std::vector<std::uint32_t> triangles;
     for (const drawing::Element* e : floor.visible_elements()) {
       const bool selected = state.selected_ids.contains(e->id);
       const Rgba fill = selected ? colors::MINIMAP_SELECTED_FILL : colors::MINIMAP_ELEMENT_FILL;
@@ -75,7 +76,8 @@ void draw_minimap(Painter& painter, CanvasState& state, const document::Floor& f
           pts.push_back(map(p));
           xy.insert(xy.end(), {pts.back().x, pts.back().y});
         }
-        painter.triangles_filled(pts, drawing::triangulate(xy), fill);
+        drawing::triangulate(xy, triangles);
+        painter.triangles_filled(pts, triangles, fill);
         pts.push_back(pts.front());
         painter.polyline(pts, false, 0.5f, stroke);
       } else if (const auto* line = std::get_if<drawing::Line>(&e->shape.kind)) {

@@ -17,7 +17,7 @@ struct PanelFixture {
   drawing::History history;
 
   PanelFixture() {
-    gui.io().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // as the GL backend
+    gui.io().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset; // as the GL backend
     settings.snap_to_grid = false;
     settings.snap_to_elements = false;
   }
@@ -47,7 +47,7 @@ TEST(CanvasPanel, PressAndReleaseInPlaceIsAClickAndMovementIsADrag) {
   f.floor().add_element(testing::rect_element("a", 100, 100, 100, 100));
   f.at({300, 300}, false);
   f.at({150, 150}, true);
-  f.at({152, 151}, true);  // under the drag threshold
+  f.at({152, 151}, true); // under the drag threshold
   f.at({152, 151}, false);
   EXPECT_EQ(f.state.selected_id, "a");
   EXPECT_EQ(f.floor().elements[0].shape, drawing::Shape(drawing::Rect{100, 100, 100, 100}));
@@ -69,17 +69,17 @@ TEST(CanvasPanel, DoubleClickFinishesABezierPath) {
   for (ImVec2 p : {ImVec2{10, 10}, ImVec2{100, 10}, ImVec2{200, 100}}) {
     f.at(p, true);
     f.at(p, false);
-    f.gui.io().DeltaTime = 1.0f;  // keep these apart from double clicks
+    f.gui.io().DeltaTime = 1.0f; // keep these apart from double clicks
     f.frame();
     f.gui.io().DeltaTime = 1.0f / 60.0f;
   }
   f.at({300, 300}, true);
   f.at({300, 300}, false);
-  f.at({300, 300}, true);  // second press: a double click
+  f.at({300, 300}, true); // second press: a double click
   f.at({300, 300}, false);
   ASSERT_EQ(f.floor().elements.size(), 1u);
   const auto& path = std::get<drawing::Path>(f.floor().elements[0].shape.kind);
-  EXPECT_EQ(path.segments.size(), 2u);  // five points: one curve
+  EXPECT_EQ(path.segments.size(), 2u); // five points: one curve
   EXPECT_FALSE(f.state.drawing_bezier);
 }
 
@@ -87,13 +87,13 @@ TEST(CanvasPanel, TheMinimapTakesThePointerOverItsBox) {
   PanelFixture f;
   f.settings.tool = Tool::Rectangle;
   f.at({20, 400}, false);
-  f.at({20, 400}, true);  // inside the minimap box (10, 340)-(160, 490)
+  f.at({20, 400}, true); // inside the minimap box (10, 340)-(160, 490)
   f.at({60, 450}, true);
   f.at({60, 450}, false);
   EXPECT_TRUE(f.floor().elements.empty());
   EXPECT_NE(f.state.pan, Vec2{});
 
-  f.state.show_minimap = false;  // then the area belongs to the canvas again
+  f.state.show_minimap = false; // then the area belongs to the canvas again
   f.state.pan = {};
   f.at({20, 400}, true);
   f.at({60, 450}, true);
@@ -129,8 +129,8 @@ TEST(CanvasPanel, TenThousandElementsDrawIntoSaneDrawLists) {
     }
     EXPECT_EQ(indices, static_cast<unsigned>(list->IdxBuffer.Size));
   }
-  EXPECT_GT(vertices, 65536u);  // the case that needs vertex offsets
+  EXPECT_GT(vertices, 65536u); // the case that needs vertex offsets
 }
 
-}  // namespace
-}  // namespace plantora::ui
+} // namespace
+} // namespace plantora::ui

@@ -14,9 +14,9 @@ TEST(DrawingTools, RectangleSnapsAndDropsTinyRooms) {
     std::optional<drawing::Rect> made;
   } cases[] = {
       {{3, 3}, {18, 12}, true, drawing::Rect{0, 0, 20, 20}},
-      {{3, 3}, {8, 8}, true, std::nullopt},  // both corners snap to (0, 0)
+      {{3, 3}, {8, 8}, true, std::nullopt}, // both corners snap to (0, 0)
       {{50, 60}, {10, 20}, false, drawing::Rect{10, 20, 40, 40}},
-      {{10, 10}, {15, 40}, false, std::nullopt},  // exactly 5 wide is too small
+      {{10, 10}, {15, 40}, false, std::nullopt}, // exactly 5 wide is too small
       {{10, 10}, {15.5f, 40}, false, drawing::Rect{10, 10, 5.5f, 30}},
   };
   for (const Case& c : cases) {
@@ -79,7 +79,7 @@ TEST(DrawingTools, NewRoomIdAndNameCountDifferently) {
 TEST(DrawingTools, LineNeedsMoreThanFiveUnits) {
   CanvasFixture f;
   f.settings.tool = Tool::Line;
-  f.drag({10, 10}, {{13, 14}});  // exactly 5 long
+  f.drag({10, 10}, {{13, 14}}); // exactly 5 long
   EXPECT_TRUE(f.floor.elements.empty());
   f.drag({10, 10}, {{100, 10}});
   ASSERT_EQ(f.floor.elements.size(), 1u);
@@ -97,10 +97,10 @@ TEST(DrawingTools, PolygonClosesNearItsFirstPoint) {
   f.settings.tool = Tool::Polygon;
   f.click({100, 100});
   f.click({200, 100});
-  f.click({105, 105});  // within 15 pixels, but only two points: adds a third
+  f.click({105, 105}); // within 15 pixels, but only two points: adds a third
   EXPECT_EQ(f.state.polygon_points.size(), 3u);
   f.click({200, 200});
-  f.click({110, 90});  // closes without adding a point
+  f.click({110, 90}); // closes without adding a point
   ASSERT_EQ(f.floor.elements.size(), 1u);
   EXPECT_EQ(f.floor.elements[0].shape,
             drawing::Shape(drawing::Polygon{{{100, 100}, {200, 100}, {105, 105}, {200, 200}}}));
@@ -134,7 +134,7 @@ TEST(DrawingTools, BezierFinishesWithFourPointsOrMore) {
   struct Case {
     int points;
     bool by_double_click;
-    std::size_t curves;  // 0: discarded
+    std::size_t curves; // 0: discarded
   } cases[] = {{3, false, 0}, {4, false, 1}, {6, false, 1}, {7, false, 2}, {4, true, 1}};
   for (const Case& c : cases) {
     CanvasFixture f;
@@ -186,5 +186,5 @@ TEST(DrawingTools, UnfinishedShapesSurviveAToolChange) {
   EXPECT_EQ(f.state.polygon_points.size(), 3u);
 }
 
-}  // namespace
-}  // namespace plantora::ui
+} // namespace
+} // namespace plantora::ui

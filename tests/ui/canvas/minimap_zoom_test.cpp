@@ -33,7 +33,7 @@ TEST(Minimap, FloorAreaKeepsTheViewBoxShape) {
 TEST(Minimap, PaintsElementsPlainlyAndTheViewport) {
   CanvasFixture f;
   f.floor.add_element(rect_element("room", 0, 0, 400, 250));
-  f.element("room").rotation = 1.0f;  // shown unrotated
+  f.element("room").rotation = 1.0f; // shown unrotated
   f.floor.add_element(testing::shape_element(
       "path", drawing::Path{{drawing::MoveTo{{0, 0}}, drawing::LineTo{{10, 10}}}}));
   f.state.selected_ids = {"room"};
@@ -42,13 +42,13 @@ TEST(Minimap, PaintsElementsPlainlyAndTheViewport) {
   draw_minimap(f.painter, f.state, f.floor, {});
   // Canvas 800 x 500: box (10, 340)-(160, 490), floor area 150 x 93.75 from y 368.125; m 0.1875.
   const auto fills = f.painter.of(PaintKind::RectFilled);
-  ASSERT_EQ(fills.size(), 3u);  // box, the room, the viewport
+  ASSERT_EQ(fills.size(), 3u); // box, the room, the viewport
   EXPECT_EQ(fills[0]->radius, 4.0f);
   EXPECT_EQ(fills[1]->color, (Rgba{100, 200, 255, 150}));
   EXPECT_EQ(fills[1]->points, (std::vector<Vec2>{{10, 368.125f}, {85, 368.125f + 46.875f}}));
   EXPECT_EQ(fills[2]->points, (std::vector<Vec2>{{10, 368.125f}, {160, 368.125f + 93.75f}}));
   EXPECT_EQ(fills[2]->color, (Rgba{100, 200, 255, 40}));
-  EXPECT_TRUE(f.painter.of(PaintKind::Polyline).empty());  // no path
+  EXPECT_TRUE(f.painter.of(PaintKind::Polyline).empty()); // no path
   const auto texts = f.painter.of(PaintKind::Text);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0]->text, "Minimap");
@@ -68,7 +68,7 @@ TEST(Minimap, ClickRecentresOnThePointedFloorPoint) {
     f.frame();
     InputFrame click;
     click.clicked = true;
-    click.interact_pos = Vec2{85, 368.125f + 46.875f};  // the floor area's centre
+    click.interact_pos = Vec2{85, 368.125f + 46.875f}; // the floor area's centre
     draw_minimap(f.painter, f.state, f.floor, click);
     f.frame();
     const Vec2 centre = f.state.to_screen({400, 250});
@@ -96,8 +96,8 @@ TEST(ZoomFit, WorkedExamples) {
     EXPECT_NEAR(f.state.pan.x, c.pan.x, 1e-2);
     EXPECT_NEAR(f.state.pan.y, c.pan.y, 1e-2);
     f.frame();
-    const Vec2 centre = f.state.to_screen(
-        {c.room.x + c.room.width / 2, c.room.y + c.room.height / 2});
+    const Vec2 centre =
+        f.state.to_screen({c.room.x + c.room.width / 2, c.room.y + c.room.height / 2});
     EXPECT_NEAR(centre.x, 500, 1e-2);
     EXPECT_NEAR(centre.y, 400, 1e-2);
   }
@@ -107,13 +107,13 @@ TEST(ZoomFit, CasesThatLeaveTheViewAlone) {
   CanvasFixture f;
   f.state.zoom = 2;
   f.state.pan = {5, 5};
-  zoom_to_fit(f.state, f.floor);  // never shown: dropped
+  zoom_to_fit(f.state, f.floor); // never shown: dropped
   EXPECT_EQ(f.state.zoom, 2);
   f.frame();
   f.floor.add_element(testing::shape_element("wall", drawing::Line{{0, 100}, {300, 100}}));
-  zoom_to_fit(f.state, f.floor);  // no height
+  zoom_to_fit(f.state, f.floor); // no height
   EXPECT_EQ(f.state.zoom, 2);
-  zoom_to_selection(f.state, f.floor);  // nothing selected
+  zoom_to_selection(f.state, f.floor); // nothing selected
   EXPECT_EQ(f.state.zoom, 2);
   f.floor.add_element(rect_element("hidden", 0, 0, 10, 10));
   f.element("hidden").visible = false;
@@ -122,12 +122,12 @@ TEST(ZoomFit, CasesThatLeaveTheViewAlone) {
   EXPECT_EQ(f.state.zoom, 2);
   EXPECT_EQ(f.state.pan, (Vec2{5, 5}));
 
-  f.floor.viewbox_width = -800;  // no usable view to fit into
+  f.floor.viewbox_width = -800; // no usable view to fit into
   f.floor.add_element(rect_element("room", 0, 0, 10, 10));
   zoom_to_fit(f.state, f.floor);
   EXPECT_EQ(f.state.zoom, 2);
 
-  f.floor.elements.clear();  // an empty floor resets the view
+  f.floor.elements.clear(); // an empty floor resets the view
   zoom_to_fit(f.state, f.floor);
   EXPECT_EQ(f.state.zoom, 1);
   EXPECT_EQ(f.state.pan, Vec2{});
@@ -144,5 +144,5 @@ TEST(ZoomFit, SelectionFitsOnlyTheSelectedElements) {
   EXPECT_NEAR(f.state.zoom, 6.6666665f, 1e-5);
 }
 
-}  // namespace
-}  // namespace plantora::ui
+} // namespace
+} // namespace plantora::ui

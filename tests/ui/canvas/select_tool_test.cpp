@@ -18,10 +18,10 @@ TEST(SelectTool, SelectKeepsThePrimaryInTheSet) {
   s.select("b", true);
   EXPECT_EQ(s.selected_ids, (Ids{"a", "b"}));
   EXPECT_EQ(s.selected_id, "b");
-  s.select("a", false);  // a member: the set stays, ready to be moved
+  s.select("a", false); // a member: the set stays, ready to be moved
   EXPECT_EQ(s.selected_ids, (Ids{"a", "b"}));
   EXPECT_EQ(s.selected_id, "a");
-  s.select("a", true);  // toggled off: the primary moves to the remaining member
+  s.select("a", true); // toggled off: the primary moves to the remaining member
   EXPECT_EQ(s.selected_ids, (Ids{"b"}));
   EXPECT_EQ(s.selected_id, "b");
   s.select("b", true);
@@ -39,22 +39,22 @@ TEST(SelectTool, ClicksPickTheTopmostVisibleElement) {
   drawing::Element hidden = rect_element("hidden", 60, 60, 10, 10);
   hidden.visible = false;
   f.floor.add_element(hidden);
-  drawing::Element turned = rect_element("turned", 300, 100, 200, 20);  // centre (400, 110)
-  turned.rotation = std::numbers::pi_v<float> / 2.0f;  // now stands upright: x 390..410
+  drawing::Element turned = rect_element("turned", 300, 100, 200, 20); // centre (400, 110)
+  turned.rotation = std::numbers::pi_v<float> / 2.0f; // now stands upright: x 390..410
   f.floor.add_element(turned);
 
   f.click({75, 75});
   EXPECT_EQ(f.state.selected_ids, (Ids{"over"}));
   f.click({25, 25}, true);
   EXPECT_EQ(f.state.selected_ids, (Ids{"over", "under"}));
-  f.click({75, 75}, true);  // Shift on a selected element removes it
+  f.click({75, 75}, true); // Shift on a selected element removes it
   EXPECT_EQ(f.state.selected_ids, (Ids{"under"}));
-  f.click({600, 400}, true);  // Shift on empty canvas changes nothing
+  f.click({600, 400}, true); // Shift on empty canvas changes nothing
   EXPECT_EQ(f.state.selected_ids, (Ids{"under"}));
 
-  f.click({400, 190});  // inside the upright rectangle, outside its stored shape
+  f.click({400, 190}); // inside the upright rectangle, outside its stored shape
   EXPECT_EQ(f.state.selected_ids, (Ids{"turned"}));
-  f.click({320, 110});  // inside the stored shape, outside the turned one
+  f.click({320, 110}); // inside the stored shape, outside the turned one
   EXPECT_TRUE(f.state.selected_ids.empty());
   EXPECT_FALSE(f.state.selected_id);
 }
@@ -73,7 +73,7 @@ TEST(SelectTool, DraggingMovesTheSelectionAndRecordsOneEntry) {
   f.drag({110, 10}, {{120, 15}, {130, 30}});
   EXPECT_EQ(f.element("a").shape, drawing::Shape(drawing::Rect{20, 20, 50, 50}));
   EXPECT_EQ(f.element("b").shape, drawing::Shape(drawing::Rect{120, 20, 50, 50}));
-  EXPECT_EQ(f.element("c").shape, drawing::Shape(drawing::Rect{200, 0, 50, 50}));  // locked
+  EXPECT_EQ(f.element("c").shape, drawing::Shape(drawing::Rect{200, 0, 50, 50})); // locked
   EXPECT_EQ(f.element("d").shape, drawing::Shape(drawing::Rect{300, 0, 50, 50}));
   EXPECT_EQ(f.state.selected_id, "b");
   // One entry, for the pressed element only.
@@ -108,7 +108,7 @@ TEST(SelectTool, AGroupMovesTogetherButAClickSelectsOne) {
   EXPECT_EQ(f.state.selected_ids, (Ids{"a"}));
   f.drag({10, 10}, {{15, 20}});
   EXPECT_EQ(f.state.selected_ids, (Ids{"a", "b"}));
-  EXPECT_EQ(f.element("b").shape, drawing::Shape(drawing::Rect{105, 10, 40, 40}));  // hidden too
+  EXPECT_EQ(f.element("b").shape, drawing::Shape(drawing::Rect{105, 10, 40, 40})); // hidden too
   EXPECT_EQ(f.element("c").shape, drawing::Shape(drawing::Rect{200, 0, 40, 40}));
 }
 
@@ -121,8 +121,16 @@ TEST(SelectTool, HandlesOfThePrimaryRectangle) {
     Vec2 at;
     std::optional<std::uint8_t> handle;
   } cases[] = {
-      {{100, 100}, 0}, {{211, 100}, 1}, {{100, 150}, 2}, {{200, 150}, 3}, {{150, 100}, 4},
-      {{150, 150}, 5}, {{100, 125}, 6}, {{200, 125}, 7}, {{150, 75}, 8},  {{150, 66}, 8},
+      {{100, 100}, 0},
+      {{211, 100}, 1},
+      {{100, 150}, 2},
+      {{200, 150}, 3},
+      {{150, 100}, 4},
+      {{150, 150}, 5},
+      {{100, 125}, 6},
+      {{200, 125}, 7},
+      {{150, 75}, 8},
+      {{150, 66}, 8},
       {{150, 64}, std::nullopt},  // 11 pixels from the rotate handle
       {{212, 100}, std::nullopt}, // 12 pixels from the corner
   };
@@ -133,11 +141,11 @@ TEST(SelectTool, HandlesOfThePrimaryRectangle) {
   f.element("r").rotation = std::numbers::pi_v<float> / 2.0f;
   const auto corners = f.element("r").rotated_corners();
   EXPECT_EQ(f.state.handle_at(f.floor, f.state.to_screen(corners[0])), 0);
-  EXPECT_EQ(f.state.handle_at(f.floor, f.state.to_screen(corners[2])), 3);  // bottom-right
-  EXPECT_EQ(f.state.handle_at(f.floor, f.state.to_screen(corners[3])), 2);  // bottom-left
-  EXPECT_EQ(f.state.handle_at(f.floor, {175, 125}), std::nullopt);          // turned top midpoint
-  EXPECT_EQ(f.state.handle_at(f.floor, {200, 125}), 8);  // 25 pixels beyond it
-  f.element("r").rotation = 0.0005f;  // too small to count
+  EXPECT_EQ(f.state.handle_at(f.floor, f.state.to_screen(corners[2])), 3); // bottom-right
+  EXPECT_EQ(f.state.handle_at(f.floor, f.state.to_screen(corners[3])), 2); // bottom-left
+  EXPECT_EQ(f.state.handle_at(f.floor, {175, 125}), std::nullopt);         // turned top midpoint
+  EXPECT_EQ(f.state.handle_at(f.floor, {200, 125}), 8);                    // 25 pixels beyond it
+  f.element("r").rotation = 0.0005f;                                       // too small to count
   EXPECT_EQ(f.state.handle_at(f.floor, {150, 100}), 4);
 }
 
@@ -147,14 +155,12 @@ TEST(SelectTool, ResizingKeepsSizesAboveTen) {
     Vec2 to;
     drawing::Rect expect;
   } cases[] = {
-      {6, {195, 125}, {100, 100, 100, 50}},   // left edge to 95 right of it: 5 wide, refused
-      {6, {185, 125}, {185, 100, 15, 50}},    // 85 right: 15 wide
-      {7, {300, 0}, {100, 100, 200, 50}},     // right edge; y ignored
-      {0, {90, 80}, {90, 80, 110, 70}},
-      {3, {150, 155}, {100, 100, 50, 55}},
-      {3, {105, 300}, {100, 100, 100, 50}},  // one size too small: nothing changes
-      {4, {0, 139}, {100, 139, 100, 11}},
-      {5, {0, 110}, {100, 100, 100, 50}},
+      {6, {195, 125}, {100, 100, 100, 50}}, // left edge to 95 right of it: 5 wide, refused
+      {6, {185, 125}, {185, 100, 15, 50}},  // 85 right: 15 wide
+      {7, {300, 0}, {100, 100, 200, 50}},   // right edge; y ignored
+      {0, {90, 80}, {90, 80, 110, 70}},     {3, {150, 155}, {100, 100, 50, 55}},
+      {3, {105, 300}, {100, 100, 100, 50}}, // one size too small: nothing changes
+      {4, {0, 139}, {100, 139, 100, 11}},   {5, {0, 110}, {100, 100, 100, 50}},
   };
   for (const Case& c : cases) {
     CanvasFixture f;
@@ -182,7 +188,7 @@ TEST(SelectTool, RotatingPointsTheHandleAtThePointer) {
                {{150, 25}, 0.0f}};
   for (const Case& c : cases) {
     CanvasFixture f;
-    f.floor.add_element(rect_element("r", 100, 100, 100, 50));  // centre (150, 125)
+    f.floor.add_element(rect_element("r", 100, 100, 100, 50)); // centre (150, 125)
     f.state.selected_id = "r";
     f.frame();
     f.drag({150, 75}, {{150, 70}, c.to});
@@ -213,7 +219,7 @@ TEST(SelectTool, BadShapesFromFilesAreHandledQuietly) {
   f.state.selected_id = "neg";
   f.settings.snap_to_grid = true;
   f.settings.snap_to_elements = true;
-  f.click({0, 0});  // the all-Close path sits at (0, 0)
+  f.click({0, 0}); // the all-Close path sits at (0, 0)
   EXPECT_EQ(f.state.selected_id, "closes");
   f.state.selected_ids = {"neg", "one", "closes", "huge"};
   f.drag({0, 0}, {{40, 40}, {1000, 1000}});
@@ -221,8 +227,8 @@ TEST(SelectTool, BadShapesFromFilesAreHandledQuietly) {
     const auto b = e.shape.bounding_box();
     EXPECT_TRUE(std::isfinite(b.min.x) && std::isfinite(b.min.y)) << e.id;
   }
-  f.frame();  // and painting them is fine
+  f.frame(); // and painting them is fine
 }
 
-}  // namespace
-}  // namespace plantora::ui
+} // namespace
+} // namespace plantora::ui

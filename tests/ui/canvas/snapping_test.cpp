@@ -21,7 +21,7 @@ TEST(Snapping, GridSnapAtTheEndOfAMove) {
   locked.locked = true;
   f.floor.add_element(locked);
   f.state.selected_ids = {"a", "b"};
-  f.drag({10, 10}, {{57, 19}});  // a's corner to (47, 9) while dragging
+  f.drag({10, 10}, {{57, 19}}); // a's corner to (47, 9) while dragging
   EXPECT_EQ(rect_of(f, "a").x, 40.0f);
   EXPECT_EQ(rect_of(f, "a").y, 0.0f);
   // The locked one did not follow the pointer but is still snapped.
@@ -33,7 +33,7 @@ TEST(Snapping, GridSnapAtTheEndOfAMove) {
 TEST(Snapping, ElementSnapUsesTheFirstCandidatePerAxis) {
   struct Case {
     const char* name;
-    Vec2 to;  // where the dragged 40 x 40 room's top-left corner ends
+    Vec2 to; // where the dragged 40 x 40 room's top-left corner ends
     drawing::Point2 expect;
   } cases[] = {
       // Target room 200..300 x 100..200: edge midpoints (200,150) (300,150) (250,100)
@@ -50,7 +50,7 @@ TEST(Snapping, ElementSnapUsesTheFirstCandidatePerAxis) {
     f.settings.snap_to_elements = true;
     f.floor.add_element(rect_element("target", 200, 100, 100, 100));
     drawing::Element hidden = rect_element("hidden", 0, 0, 800, 500);
-    hidden.visible = false;  // hidden elements offer no snap points
+    hidden.visible = false; // hidden elements offer no snap points
     f.floor.add_element(hidden);
     f.floor.add_element(rect_element("m", 600, 450, 40, 40));
     f.state.selected_ids = {"m"};
@@ -68,10 +68,10 @@ TEST(Snapping, GridFirstThenElements) {
   f.floor.add_element(rect_element("target", 205, 100, 100, 100));
   f.floor.add_element(rect_element("m", 0, 0, 40, 40));
   f.state.selected_ids = {"m"};
-  f.drag({20, 20}, {{187, 320}});  // corner to (167, 300), grid to (160, 300), right edge 200
-  EXPECT_EQ(rect_of(f, "m").x, 165.0f);  // right corners meet the left edge midpoint x = 205
+  f.drag({20, 20}, {{187, 320}});       // corner to (167, 300), grid to (160, 300), right edge 200
+  EXPECT_EQ(rect_of(f, "m").x, 165.0f); // right corners meet the left edge midpoint x = 205
   EXPECT_EQ(rect_of(f, "m").y, 300.0f);
 }
 
-}  // namespace
-}  // namespace plantora::ui
+} // namespace
+} // namespace plantora::ui
