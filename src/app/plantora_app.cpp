@@ -9,6 +9,8 @@
 #include "app/toolbar.hpp"
 #include "app/ui_probe.hpp"
 #include "app/widgets.hpp"
+#include "ui/canvas/canvas_panel.hpp"
+#include "ui/canvas/zoom_fit.hpp"
 #include "ui/theme/theme.hpp"
 
 #include <imgui.h>
@@ -125,16 +127,21 @@ void PlantoraApp::show_canvas_area(float left, float top, float width, float hei
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   if (ImGui::Begin("##canvas_area", nullptr, FIXED_PANEL_FLAGS)) {
     probe_item("canvas/area");
-    // CANVAS HOOK: ui::show_canvas_panel(project.current_floor_mut(), canvas, canvas_settings,
-    // history) is called here, inside this window, and fills its whole content region.
+    ui::show_canvas_panel(project, canvas, canvas_settings, history);
   }
   ImGui::End();
   ImGui::PopStyleVar(3);
 }
 
 void PlantoraApp::run_zoom_requests() {
-  // ZOOM HOOK: the canvas's fits run here on the current floor and `canvas`, each only when its
-  // flag is set; each clears its flag. Until then a request waits.
+  if (zoom_to_fit_requested) {
+    zoom_to_fit_requested = false;
+    ui::zoom_to_fit(canvas, project.current_floor());
+  }
+  if (zoom_to_selection_requested) {
+    zoom_to_selection_requested = false;
+    ui::zoom_to_selection(canvas, project.current_floor());
+  }
 }
 
 } // namespace plantora::app

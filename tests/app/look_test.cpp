@@ -29,8 +29,8 @@ TEST(Theme, PalettesReachTheStyle) {
   }
   EXPECT_EQ(ui::theme_colors(true).tool_selected, (ui::Rgba{0, 92, 128, 255}));
   EXPECT_EQ(ui::theme_colors(false).tool_selected, (ui::Rgba{144, 209, 255, 255}));
-  EXPECT_EQ(ui::theme_colors(true).tool_idle, ui::Rgba::grey(60));
-  EXPECT_EQ(ui::theme_colors(false).tool_idle, ui::Rgba::grey(230));
+  EXPECT_EQ(ui::theme_colors(true).tool_idle, ui::grey(60));
+  EXPECT_EQ(ui::theme_colors(false).tool_idle, ui::grey(230));
   EXPECT_EQ(ui::theme_colors(false).status_message, (ui::Rgba{255, 255, 0, 255}));
 }
 

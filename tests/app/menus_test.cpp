@@ -92,8 +92,11 @@ TEST_F(AppTest, ViewButtons) {
   EXPECT_EQ(app.canvas.zoom, 1.0f);
   EXPECT_EQ(app.canvas.pan, (ui::Vec2{0, 0}));
   open_menu("View");
+  app.canvas.zoom = 3.0f;
   click("menu/Zoom to Fit");
-  EXPECT_TRUE(app.zoom_to_fit_requested);
+  // The fit runs at the end of the same frame: an empty floor resets the view.
+  EXPECT_FALSE(app.zoom_to_fit_requested);
+  EXPECT_EQ(app.canvas.zoom, 1.0f);
   open_menu("View");
   click("menu/Switch to Light Mode");
   EXPECT_FALSE(app.dark_mode);

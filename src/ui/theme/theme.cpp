@@ -7,7 +7,7 @@ namespace plantora::ui {
 namespace {
 
 constexpr Rgba g(std::uint8_t v) {
-  return Rgba::grey(v);
+  return grey(v);
 }
 constexpr Rgba BLACK_ALPHA(std::uint8_t a) {
   return {0, 0, 0, a};

@@ -1,17 +1,17 @@
 #pragma once
 // The two colour palettes of the user interface and where the program reads its own colours.
 
+#include "ui/paint/painter.hpp"
+
 #include <cstdint>
 
 struct ImGuiStyle;
 
 namespace plantora::ui {
 
-struct Rgba {
-  std::uint8_t r = 0, g = 0, b = 0, a = 255;
-  static constexpr Rgba grey(std::uint8_t v) { return {v, v, v, 255}; }
-  bool operator==(const Rgba&) const = default;
-};
+constexpr Rgba grey(std::uint8_t v) {
+  return {v, v, v, 255};
+}
 
 struct Stroke {
   float width = 0.0f;
