@@ -4,7 +4,10 @@
 #include "platform/app_data.hpp"
 #include "platform/logging.hpp"
 #include "platform/window_shell.hpp"
+#include "ui/theme/fonts.hpp"
 #include "util/clock.hpp"
+
+#include <imgui.h>
 
 #include <cstdio>
 #include <memory>
@@ -16,6 +19,7 @@ int main() {
   util::SteadyClock clock;
   const platform::WindowOptions options;
   const auto outcome = platform::run_window(options, [&clock]() -> platform::FrameUpdate {
+    ui::load_fonts(ImGui::GetIO());
     auto app = std::make_shared<app::PlantoraApp>(app::AppEnvironment{
         .clock = &clock,
         .recent_files_path = platform::recent_files_path(),

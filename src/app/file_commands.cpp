@@ -1,6 +1,7 @@
 // New Project and the recent-files list. Saving and opening come with the file commands.
 
 #include "app/plantora_app.hpp"
+#include "document/recent_files.hpp"
 
 namespace plantora::app {
 
@@ -17,7 +18,7 @@ void PlantoraApp::save_project() {}
 void PlantoraApp::open_project() {}
 
 void PlantoraApp::load_recent_files() {
-  // The recent-files reader fills `recent_files` from env_.recent_files_path here.
+  recent_files = document::read_recent_files(env_.recent_files_path);
 }
 
 void PlantoraApp::clear_recent_files() {
@@ -26,7 +27,9 @@ void PlantoraApp::clear_recent_files() {
 }
 
 void PlantoraApp::save_recent_files() {
-  // The recent-files writer stores `recent_files` at env_.recent_files_path here.
+  // A failed write is not reported.
+  if (env_.recent_files_path)
+    (void)document::write_recent_files(*env_.recent_files_path, recent_files);
 }
 
 } // namespace plantora::app

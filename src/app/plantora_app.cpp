@@ -107,10 +107,7 @@ void PlantoraApp::show_configuration_panel_area(float top, float height) {
   ImGui::SetNextWindowSize(ImVec2(width, height));
   ImGui::SetNextWindowSizeConstraints(ImVec2(CONFIGURATION_MIN_WIDTH, height),
                                       ImVec2(max_width, height));
-  constexpr ImGuiWindowFlags flags =
-      ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
-  if (ImGui::Begin("Configuration##panel", nullptr, flags)) {
+  if (begin_panel("Configuration##panel", SIDE_PANEL_FLAGS)) {
     panel_widths.configuration = ImGui::GetWindowWidth();
     probe_item("configuration/panel");
     // CONFIGURATION PANEL HOOK: json_editor.show(project, canvas.selected_id) is called here,
@@ -124,13 +121,12 @@ void PlantoraApp::show_canvas_area(float left, float top, float width, float hei
   ImGui::SetNextWindowSize(ImVec2(width, height));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-  if (ImGui::Begin("##canvas_area", nullptr, FIXED_PANEL_FLAGS)) {
+  if (begin_panel("##canvas_area", FIXED_PANEL_FLAGS)) {
     probe_item("canvas/area");
     ui::show_canvas_panel(project, canvas, canvas_settings, history);
   }
   ImGui::End();
-  ImGui::PopStyleVar(3);
+  ImGui::PopStyleVar(2);
 }
 
 void PlantoraApp::run_zoom_requests() {

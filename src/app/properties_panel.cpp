@@ -153,11 +153,8 @@ float show_properties_panel(PlantoraApp& app, float top, float height, float max
   ImGui::SetNextWindowSizeConstraints(ImVec2(MIN_WIDTH, height),
                                       ImVec2(std::max(MIN_WIDTH, max_width), height));
   float result = width;
-  constexpr ImGuiWindowFlags flags =
-      ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
-  if (ImGui::Begin("Properties##panel", nullptr, flags)) {
+  if (begin_panel("Properties##panel", SIDE_PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar |
+                                           ImGuiWindowFlags_NoScrollWithMouse)) {
     result = ImGui::GetWindowWidth();
     {
       FontScope heading(ui::fonts().heading);

@@ -65,7 +65,7 @@ void show_status_bar(const PlantoraApp& app, float top, float height) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x, top));
   ImGui::SetNextWindowSize(ImVec2(vp->WorkSize.x, height));
-  if (ImGui::Begin("##status_bar", nullptr, FIXED_PANEL_FLAGS)) {
+  if (begin_panel("##status_bar", FIXED_PANEL_FLAGS)) {
     const auto fields = status_bar_fields(app, app.clock().now());
     const bool with_message = status_message_shown(app.status, app.clock().now());
     ImGui::AlignTextToFramePadding();

@@ -102,7 +102,7 @@ void show_toolbar(ui::CanvasSettings& settings, bool dark_mode, float top, float
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x, top));
   ImGui::SetNextWindowSize(ImVec2(vp->WorkSize.x, height));
-  if (ImGui::Begin("##toolbar", nullptr, FIXED_PANEL_FLAGS)) {
+  if (begin_panel("##toolbar", FIXED_PANEL_FLAGS)) {
     show_tool_buttons(settings, ui::theme_colors(dark_mode));
     ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
     ImGui::SameLine();

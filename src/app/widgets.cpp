@@ -18,4 +18,16 @@ void centered_text(const char* text) {
   ImGui::TextUnformatted(text);
 }
 
+bool begin_panel(const char* name, ImGuiWindowFlags flags) {
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  const ImVec4 none(0, 0, 0, 0);
+  ImGui::PushStyleColor(ImGuiCol_ResizeGrip, none);
+  ImGui::PushStyleColor(ImGuiCol_ResizeGripHovered, none);
+  ImGui::PushStyleColor(ImGuiCol_ResizeGripActive, none);
+  const bool open = ImGui::Begin(name, nullptr, flags);
+  ImGui::PopStyleColor(3);
+  ImGui::PopStyleVar();
+  return open;
+}
+
 } // namespace plantora::app

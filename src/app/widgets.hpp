@@ -41,7 +41,17 @@ void centered_text(const char* text);
 // Flags of the fixed panels laid out by the frame.
 inline constexpr ImGuiWindowFlags FIXED_PANEL_FLAGS =
     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+    ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollbar |
+    ImGuiWindowFlags_NoScrollWithMouse;
+
+// Flags of the side panels, resizable by their inner edge.
+inline constexpr ImGuiWindowFlags SIDE_PANEL_FLAGS =
+    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+
+// ImGui::Begin for a panel laid out by the frame: square corners, no corner grip. End with
+// ImGui::End as usual.
+bool begin_panel(const char* name, ImGuiWindowFlags flags);
 
 } // namespace plantora::app

@@ -1,5 +1,10 @@
 #include "app/menu_model.hpp"
 #include "app_fixture.hpp"
+#include "document/recent_files.hpp"
+
+#include <unistd.h>
+
+#include <fstream>
 
 namespace plantora::testing {
 namespace {
@@ -143,6 +148,26 @@ TEST_F(AppTest, RecentFilesSubmenu) {
   EXPECT_TRUE(app.recent_files.empty());
   frame();
   EXPECT_FALSE(probe.has("menubar/Recent Files")); // both menus closed
+}
+
+TEST(RecentFiles, ReadAtStartAndClearedToAnEmptyListFile) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("plantora_recent_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto kept = dir / "kept.svj";
+  std::ofstream(kept) << "x";
+  const auto list = dir / "plantora" / "recent_files.json";
+  ASSERT_TRUE(document::write_recent_files(list, {kept, dir / "deleted.svj"}));
+
+  HeadlessImGui imgui;
+  util::TestClock clock;
+  app::PlantoraApp app(app::AppEnvironment{.clock = &clock, .recent_files_path = list});
+  EXPECT_EQ(app.recent_files, std::vector<std::filesystem::path>{kept});
+  app.clear_recent_files();
+  EXPECT_TRUE(app.recent_files.empty());
+  std::ifstream in(list);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[]");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(AppTest, HelpWindowsOpenAndClose) {
