@@ -6,4 +6,4 @@ std::string Error::to_string() const {
   return message + " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
-}  // namespace plantora::json
+} // namespace plantora::json

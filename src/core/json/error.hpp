@@ -16,4 +16,4 @@ struct Error {
   bool operator==(const Error&) const = default;
 };
 
-}  // namespace plantora::json
+} // namespace plantora::json

@@ -36,13 +36,24 @@ struct JsonSection {
   bool operator==(const JsonSection&) const = default;
 };
 
+// Where a scan stands; resuming from a saved state on the same text continues the scan.
+struct JsonScanState {
+  std::size_t pos = 0;
+  bool in_object = false;
+  bool after_colon = false;
+};
+
 // The scan as a stream, so a caller can stop once it has the sections it needs.
 class JsonTokenScanner {
 public:
-  explicit JsonTokenScanner(std::string_view text) : text_(text) {}
+  using State = JsonScanState;
+
+  explicit JsonTokenScanner(std::string_view text, State state = {})
+      : text_(text), pos_(state.pos), in_object_(state.in_object), after_colon_(state.after_colon) {
+  }
   // The next section, or none at the end of the text.
   std::optional<JsonSection> next();
-  std::size_t position() const { return pos_; }
+  State state() const { return {pos_, in_object_, after_colon_}; }
 
 private:
   std::size_t run_end(std::size_t from, bool (*member)(char)) const;

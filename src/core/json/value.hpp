@@ -53,4 +53,4 @@ private:
 // Reads one JSON value surrounded by optional white space.
 std::expected<Value, Error> parse(std::string_view text);
 
-}  // namespace plantora::json
+} // namespace plantora::json

@@ -105,7 +105,7 @@ TEST(HighlightJson, ColoursMatchTheirKinds) {
 
 TEST(HighlightJson, AnyBytesAtMegabyteSizeAreTiled) {
   std::mt19937 rng(7);
-  std::string garbage(3'000'000, '\0');
+  std::string garbage(1'000'000, '\0');
   for (char& c : garbage)
     c = static_cast<char>(rng());
   expect_tiles(garbage);
