@@ -1,0 +1,33 @@
+#include "document/undo.hpp"
+
+#include <algorithm>
+
+namespace plantora::document {
+
+namespace {
+
+Floor* floor_of(const drawing::Action& action, std::vector<Floor>& floors) {
+  auto it = std::find_if(floors.begin(), floors.end(),
+                         [&](const Floor& f) { return f.id == action.floor_id; });
+  return it == floors.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+bool apply_undo_on_floors(const drawing::Action& action, std::vector<Floor>& floors) {
+  Floor* floor = floor_of(action, floors);
+  if (floor != nullptr) {
+    drawing::apply_undo(action, floor->elements);
+  }
+  return floor != nullptr;
+}
+
+bool apply_redo_on_floors(const drawing::Action& action, std::vector<Floor>& floors) {
+  Floor* floor = floor_of(action, floors);
+  if (floor != nullptr) {
+    drawing::apply_redo(action, floor->elements);
+  }
+  return floor != nullptr;
+}
+
+} // namespace plantora::document

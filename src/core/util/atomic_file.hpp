@@ -1,0 +1,22 @@
+#pragma once
+// Whole-file writes that never leave a half-written target, and bounded whole-file reads.
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace plantora::util {
+
+// Writes `bytes` to a temporary file in the target's folder, flushes it to disk and renames it
+// over `path`. On failure the earlier file is untouched, the temporary file is gone, and the error
+// is the system's description of the cause (e.g. "No such file or directory").
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,
+                                                   std::string_view bytes);
+
+// Reads a whole file of at most `max_bytes` bytes; a larger one is refused before it is read.
+std::expected<std::string, std::string> read_file(const std::filesystem::path& path,
+                                                  std::size_t max_bytes);
+
+} // namespace plantora::util

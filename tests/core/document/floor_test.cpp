@@ -1,0 +1,86 @@
+#include "document/floor.hpp"
+
+#include <gtest/gtest.h>
+
+namespace plantora::document {
+namespace {
+
+drawing::Element element(std::string id, std::uint64_t layer = 0, bool visible = true) {
+  drawing::Element e;
+  e.id = std::move(id);
+  e.layer_id = layer;
+  e.visible = visible;
+  return e;
+}
+
+Floor floor_with_ids(std::initializer_list<const char*> ids) {
+  Floor f("f", "F");
+  for (const char* id : ids) {
+    f.add_element(element(id));
+  }
+  return f;
+}
+
+TEST(Floor, NewFloorHasTheDefaultLayerAndViewBox) {
+  const Floor f("ground", "Ground Floor");
+  EXPECT_EQ(f.id, "ground");
+  EXPECT_EQ(f.name, "Ground Floor");
+  EXPECT_TRUE(f.elements.empty());
+  ASSERT_EQ(f.layers.size(), 1u);
+  EXPECT_EQ(f.layers[0], (drawing::Layer{0, "Layer 0", true, false}));
+  EXPECT_EQ(f.viewbox_width, 800.0f);
+  EXPECT_EQ(f.viewbox_height, 500.0f);
+  EXPECT_FALSE(f.background_svg.has_value());
+}
+
+TEST(Floor, NextRoomId) {
+  struct Case {
+    std::initializer_list<const char*> ids;
+    const char* next;
+  };
+  const Case cases[] = {
+      {{}, "room_1"},
+      {{"room_", "room_x", "room_+", "room_-4", "room_4a", "Room_5", "line_3", "room_ 3",
+        "room_1.5", "room_++2", "room_2+"},
+       "room_1"},
+      {{"room_3", "room_10", "room_+7"}, "room_11"},
+      {{"room_007", "room_2"}, "room_8"},
+      {{"room_99999999999999999999", "room_4"}, "room_5"},
+      {{"room_18446744073709551614"}, "room_18446744073709551615"},
+      {{"room_0000000000000000000000000000042"}, "room_43"},
+      // Past 64 bits the number keeps growing instead of repeating an id.
+      {{"room_18446744073709551615"}, "room_18446744073709551616"},
+      {{"room_18446744073709551615", "room_18446744073709551616", "room_18446744073709551617"},
+       "room_18446744073709551618"},
+  };
+  for (const Case& c : cases) {
+    const Floor f = floor_with_ids(c.ids);
+    EXPECT_EQ(f.next_room_id(), c.next) << (c.ids.size() ? *c.ids.begin() : "(none)");
+  }
+}
+
+TEST(Floor, VisibleElementsFollowElementAndLayerFlags) {
+  Floor f("f", "F");
+  f.layers.push_back({1, "hidden", false, false});
+  f.layers.push_back({2, "locked", true, true});
+  f.layers.push_back({1, "twin of hidden", true, false});
+  f.add_element(element("shown", 0));
+  f.add_element(element("self hidden", 0, false));
+  f.add_element(element("on twin layer", 1));
+  f.add_element(element("no such layer", 7));
+  f.add_element(element("on locked layer", 2));
+
+  std::vector<std::string> got;
+  for (const drawing::Element* e : f.visible_elements()) {
+    got.push_back(e->id);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"shown", "on twin layer", "on locked layer"}));
+
+  for (drawing::Layer& l : f.layers) {
+    l.visible = false;
+  }
+  EXPECT_TRUE(f.visible_elements().empty());
+}
+
+} // namespace
+} // namespace plantora::document
