@@ -68,7 +68,7 @@ void paint_line(ImDrawList* dl, const Layout& at, std::string_view text, std::si
         section ? json::json_token_color(section->kind) : drawing::Color{0, 0, 0, 0};
     const float x1 = x + glyph->X0 * at.scale;
     const float x2 = x + glyph->X1 * at.scale;
-    if (glyph->Visible && colour.a != 0 && x2 >= at.clip.x) {
+    if (glyph->Visible && colour.a != 0 && x1 <= at.clip.z && x2 >= at.clip.x) {
       dl->PrimReserve(6, 4);
       dl->PrimRectUV(ImVec2(x1, y + glyph->Y0 * at.scale), ImVec2(x2, y + glyph->Y1 * at.scale),
                      ImVec2(glyph->U0, glyph->V0), ImVec2(glyph->U1, glyph->V1), to_u32(colour));
@@ -156,7 +156,7 @@ TextEditResult show_json_text_edit(const char* label, std::string& text, ImVec2 
   result.focused = ImGui::GetActiveID() == id;
 
   ImGuiWindow* box = text_box_window(label, id);
-  if (box == nullptr || !box->WasActive)
+  if (box == nullptr || !box->Active)
     return result;
   cache.refresh(text);
   const ImGuiStyle& style = ImGui::GetStyle();
