@@ -58,5 +58,42 @@ TEST(JsonEditorPanel, DrawsTakesTypingAndClearsThePrimarySelection) {
   EXPECT_EQ(repaint, 0.1);
 }
 
+// A text replaced from outside while the box has the focus (a project opened with Ctrl+O) is
+// shown, and the box's older copy is not written back by the next keystroke.
+TEST(JsonEditorPanel, TextReplacedWhileFocusedIsShownAndKept) {
+  testing::HeadlessImGui gui;
+  util::TestClock clock;
+  document::Project project = document::Project::make_default();
+  JsonEditorState state;
+  std::optional<std::string> selected;
+  const auto frame = [&] {
+    gui.frame([&] {
+      ImGui::SetNextWindowPos({1000, 20});
+      ImGui::SetNextWindowSize({380, 860});
+      ImGui::Begin("Configuration");
+      state.show(project, selected, clock);
+      ImGui::End();
+    });
+  };
+  frame();
+  gui.mouse_to({1100, 300});
+  gui.mouse_button(0, true);
+  frame();
+  gui.mouse_button(0, false);
+  frame();
+  ASSERT_TRUE(ImGui::IsAnyItemActive());
+
+  document::Project opened = document::Project::make_default();
+  opened.floors[0].name = "Opened";
+  opened.config.floors[0].name = "Opened";
+  state.sync_from_project(opened);
+  const std::string replaced = state.json_text;
+  frame();
+  gui.type_text("x");
+  frame();
+  EXPECT_EQ(state.json_text, replaced);
+  EXPECT_NE(state.json_text.find("Opened"), std::string::npos);
+}
+
 } // namespace
 } // namespace plantora::ui::json_editor
