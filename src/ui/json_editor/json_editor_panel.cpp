@@ -21,6 +21,19 @@ void colored_line(const std::string& text, drawing::Color color) {
   ImGui::PopStyleColor();
 }
 
+// Keeps the next widget on this row when it fits, so a narrow panel wraps its tool row instead
+// of cutting off the check box.
+void same_line_if_fits(float next_width) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  if (ImGui::GetItemRectMax().x + style.ItemSpacing.x + next_width <= right)
+    ImGui::SameLine();
+}
+
+float button_width(const char* label) {
+  return ImGui::CalcTextSize(label).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+}
+
 } // namespace
 
 std::optional<double> JsonEditorState::show(document::Project& project,
@@ -44,13 +57,14 @@ std::optional<double> JsonEditorState::show(document::Project& project,
 
   if (ImGui::Button("Sync from Canvas"))
     sync_from_canvas(project);
-  ImGui::SameLine();
+  same_line_if_fits(button_width("Apply to Canvas"));
   if (ImGui::Button("Apply to Canvas"))
     apply_to_canvas(project);
-  ImGui::SameLine();
+  same_line_if_fits(button_width("Validate"));
   if (ImGui::Button("Validate"))
     validate_json();
-  ImGui::SameLine();
+  same_line_if_fits(ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
+                    ImGui::CalcTextSize("Auto-sync").x);
   ImGui::Checkbox("Auto-sync", &auto_sync);
 
   if (apply_error)
