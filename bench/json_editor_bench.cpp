@@ -81,6 +81,15 @@ void run_frames(benchmark::State& bench, bool drag, bool with_panel) {
   bench.counters["text_MB"] = static_cast<double>(state.json_text.size()) / 1e6;
 }
 
+// Reference: the configuration text alone, which a drag frame must produce.
+void BM_ConfigJson(benchmark::State& s) {
+  Project project = big_project();
+  for (auto _ : s) {
+    std::string text = project.get_config_json();
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+
 void BM_LogicIdle(benchmark::State& s) {
   run_frames(s, false, false);
 }
@@ -94,6 +103,7 @@ void BM_PanelDrag(benchmark::State& s) {
   run_frames(s, true, true);
 }
 
+BENCHMARK(BM_ConfigJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogicIdle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogicDrag)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelIdle)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 
 namespace plantora::ui::json_editor {
@@ -26,22 +27,34 @@ std::int32_t tenths(float min, float max) {
 } // namespace
 
 std::uint64_t JsonEditorState::compute_canvas_hash(const std::vector<document::Floor>& floors) {
+  // Pieces are gathered into a small buffer: one hasher call per few kilobytes, not per field.
   util::SipHasher13 h;
-  const auto text_field = [&h](std::string_view s) {
-    h.write(s);
-    h.write_u8(0xFF);
+  std::string chunk;
+  chunk.reserve(8192);
+  const auto text_field = [&chunk](std::string_view s) {
+    chunk.append(s);
+    chunk += static_cast<char>(0xFF);
+  };
+  const auto little_endian = [&chunk](std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i, v >>= 8)
+      chunk += static_cast<char>(v & 0xFF);
   };
   for (const document::Floor& floor : floors) {
     text_field(floor.id);
-    h.write_u64(floor.elements.size());
+    little_endian(floor.elements.size(), 8);
     for (const drawing::Element& element : floor.elements) {
       text_field(element.id);
       text_field(element.name);
       const drawing::BoundingBox box = element.shape.bounding_box();
-      h.write_u32(static_cast<std::uint32_t>(tenths(box.min.x, box.max.x)));
-      h.write_u32(static_cast<std::uint32_t>(tenths(box.min.y, box.max.y)));
+      little_endian(static_cast<std::uint32_t>(tenths(box.min.x, box.max.x)), 4);
+      little_endian(static_cast<std::uint32_t>(tenths(box.min.y, box.max.y)), 4);
+      if (chunk.size() >= 4096) {
+        h.write(chunk);
+        chunk.clear();
+      }
     }
   }
+  h.write(chunk);
   return h.finish();
 }
 
