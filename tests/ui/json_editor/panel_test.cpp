@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -93,6 +94,58 @@ TEST(JsonEditorPanel, TextReplacedWhileFocusedIsShownAndKept) {
   frame();
   EXPECT_EQ(state.json_text, replaced);
   EXPECT_NE(state.json_text.find("Opened"), std::string::npos);
+}
+
+} // namespace
+} // namespace plantora::ui::json_editor
+
+namespace plantora::ui::json_editor {
+namespace {
+
+std::string clipboard;
+const char* read_clipboard(void*) {
+  return clipboard.c_str();
+}
+
+// Megabytes of garbage pasted into the box are validated and shown, and change nothing else.
+TEST(JsonEditorPanel, PastedMegabytesAreValidatedAndDrawn) {
+  testing::HeadlessImGui gui;
+  gui.io().GetClipboardTextFn = read_clipboard;
+  clipboard.clear();
+  for (int i = 0; i < 40'000; ++i)
+    clipboard += "{\"k\xC3\xBC\": [1e999, \"\\\"\t, nul}\n";
+  util::TestClock clock;
+  document::Project project = document::Project::make_default();
+  const document::Project before = project;
+  JsonEditorState state;
+  std::optional<std::string> selected;
+  const auto frame = [&] {
+    gui.frame([&] {
+      ImGui::SetNextWindowPos({1000, 20});
+      ImGui::SetNextWindowSize({380, 860});
+      ImGui::Begin("Configuration");
+      state.show(project, selected, clock);
+      ImGui::End();
+    });
+  };
+  frame();
+  gui.mouse_to({1100, 300});
+  gui.mouse_button(0, true);
+  frame();
+  gui.mouse_button(0, false);
+  frame();
+  gui.ctrl(true);
+  gui.key('V', true);
+  frame();
+  gui.key('V', false);
+  gui.ctrl(false);
+  frame();
+  EXPECT_GT(state.json_text.size(), clipboard.size());
+  EXPECT_TRUE(std::holds_alternative<Invalid>(state.validation));
+  clock.advance(std::chrono::seconds(5));
+  frame();
+  EXPECT_EQ(project.floors, before.floors);
+  EXPECT_EQ(project.config, before.config);
 }
 
 } // namespace

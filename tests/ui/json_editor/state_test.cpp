@@ -191,6 +191,29 @@ TEST_F(JsonEditorStateTest, SyncFromProjectKeepsAWaitingEdit) {
   EXPECT_TRUE(idle());
 }
 
+TEST_F(JsonEditorStateTest, BadTextIsReportedAndChangesNothing) {
+  const document::Project before = project;
+  const std::vector<std::string> texts = {
+      std::string(100'000, '['),
+      R"({"floors": [{"id": "g", "name": "G", "svg_path": "", "rooms": {"r": )"
+      R"({"name": "R", "center_x": 1e400, "center_y": 0}}}]})",
+      R"({"poll_interval": 123456789012345678901234567890})",
+      std::string(2'000'000, '\xFF'),
+      "{\"floors\": [" + std::string(3'000'000, ' ') + std::string(1, '\0'),
+  };
+  for (const std::string& text : texts) {
+    state.json_text = text;
+    state.text_edited(clock.now());
+    EXPECT_TRUE(std::holds_alternative<Invalid>(state.validation)) << text.substr(0, 40);
+    clock.advance(2s);
+    frame();
+    state.apply_to_canvas(project);
+    EXPECT_TRUE(state.apply_error.has_value());
+    EXPECT_EQ(project.floors, before.floors);
+    EXPECT_EQ(project.config, before.config);
+  }
+}
+
 TEST(CanvasHash, CountsIdsNamesAndCentresInTenthsOnly) {
   document::Project p = document::Project::make_default();
   p.floors[0].add_element(rect("a", "A", 0.0f, 0.0f));
