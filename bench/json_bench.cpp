@@ -1,0 +1,202 @@
+// Writing and reading the floors and configuration JSON of a 10,000-element project, with
+// nlohmann-json parsing the same texts in the same run as the reference.
+#include "document/config.hpp"
+#include "document/floors_json.hpp"
+#include "json/value.hpp"
+
+#include <benchmark/benchmark.h>
+#ifdef PLANTORA_HAVE_NLOHMANN
+#include <nlohmann/json.hpp>
+#endif
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace plantora;
+
+constexpr int element_count = 10'000;
+constexpr int floor_count = 4;
+
+std::vector<document::Floor> make_floors() {
+  std::vector<document::Floor> floors(floor_count);
+  for (int f = 0; f < floor_count; ++f) {
+    floors[f].id = "floor_" + std::to_string(f);
+    floors[f].name = "Floor " + std::to_string(f);
+    floors[f].layers = {{0, "Layer 0", true, false}, {1, "Walls", true, true}};
+  }
+  for (int i = 0; i < element_count; ++i) {
+    drawing::Element e;
+    e.id = "room_" + std::to_string(i);
+    e.name = "Room " + std::to_string(i);
+    const float x = 10.0f + static_cast<float>(i % 100) * 37.25f;
+    const float y = 20.0f + static_cast<float>(i / 100) * 29.5f;
+    switch (i % 4) {
+    case 0:
+      e.shape = drawing::Rect{x, y, 120.5f, 80.0f};
+      break;
+    case 1: {
+      drawing::Polygon p;
+      for (int k = 0; k < 8; ++k)
+        p.points.push_back(
+            {x + static_cast<float>(k) * 3.7f, y + static_cast<float>(k % 3) * 1.1f});
+      e.shape = p;
+      break;
+    }
+    case 2:
+      e.shape = drawing::Line{{x, y}, {x + 100.0f, y + 0.333f}};
+      break;
+    default:
+      e.shape = drawing::Path{{drawing::MoveTo{{x, y}}, drawing::LineTo{{x + 10, y}},
+                               drawing::QuadTo{{x + 12, y + 4}, {x + 15, y + 9}},
+                               drawing::CubicTo{{x, y + 1}, {x + 2, y + 3}, {x + 4, y + 5}},
+                               drawing::Close{}}};
+    }
+    e.style = {drawing::Color{30, 30, 58, 200}, drawing::Color{74, 74, 122, 255}, 2.0f};
+    e.layer_id = static_cast<std::uint64_t>(i % 2);
+    e.rotation = i % 7 == 0 ? 0.785398f : 0.0f;
+    if (i % 5 == 0)
+      e.group_id = "group_" + std::to_string(i / 5);
+    floors[static_cast<std::size_t>(i % floor_count)].elements.push_back(std::move(e));
+  }
+  return floors;
+}
+
+document::FloorPlanConfig make_config(const std::vector<document::Floor>& floors) {
+  document::FloorPlanConfig c;
+  c.home_assistant = document::HomeAssistantConfig{"http://homeassistant.local:8123", "token"};
+  for (const auto& floor : floors) {
+    document::FloorConfig fc{floor.id, floor.name, document::floor_svg_path(floor.id), {}};
+    for (const auto& e : floor.elements) {
+      document::RoomConfig room{e.name, 123.25f, 456.5f, {}};
+      room.sensors["temperature"] = {"", "C", {}, "sensor." + e.id + "_temperature"};
+      if (e.id.size() % 2 == 0)
+        room.sensors["power"] = {
+            "http://10.0.0.2/" + e.id, "W", {{"Accept", "application/json"}}, {}};
+      fc.rooms.emplace(e.id, std::move(room));
+    }
+    c.floors.push_back(std::move(fc));
+  }
+  return c;
+}
+
+const std::vector<document::Floor>& floors() {
+  static const auto f = make_floors();
+  return f;
+}
+const document::FloorPlanConfig& config() {
+  static const auto c = make_config(floors());
+  return c;
+}
+const std::string& floors_text() {
+  static const std::string t = document::floors_to_json(floors());
+  return t;
+}
+const std::string& config_text() {
+  static const std::string t = *config().to_json_pretty();
+  return t;
+}
+
+void bytes(benchmark::State& state, const std::string& text) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
+}
+
+void BM_FloorsWrite(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(document::floors_to_json(floors()));
+  bytes(state, floors_text());
+}
+void BM_FloorsRead(benchmark::State& state) {
+  for (auto _ : state) {
+    auto f = document::parse_floors_json(floors_text());
+    if (!f)
+      state.SkipWithError("floors text refused");
+    benchmark::DoNotOptimize(f);
+  }
+  bytes(state, floors_text());
+}
+void BM_FloorsValueParse(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(json::parse(floors_text()));
+  bytes(state, floors_text());
+}
+void BM_ConfigWrite(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(config().to_json_pretty());
+  bytes(state, config_text());
+}
+void BM_ConfigRead(benchmark::State& state) {
+  for (auto _ : state) {
+    auto c = document::FloorPlanConfig::from_json(config_text());
+    if (!c)
+      state.SkipWithError("config text refused");
+    benchmark::DoNotOptimize(c);
+  }
+  bytes(state, config_text());
+}
+void BM_ConfigValueParse(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(json::parse(config_text()));
+  bytes(state, config_text());
+}
+BENCHMARK(BM_FloorsWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorsRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorsValueParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfigWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfigRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfigValueParse)->Unit(benchmark::kMillisecond);
+
+#ifdef PLANTORA_HAVE_NLOHMANN
+void BM_FloorsNlohmannParse(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(nlohmann::json::parse(floors_text()));
+  bytes(state, floors_text());
+}
+void BM_ConfigNlohmannParse(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(nlohmann::json::parse(config_text()));
+  bytes(state, config_text());
+}
+BENCHMARK(BM_FloorsNlohmannParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfigNlohmannParse)->Unit(benchmark::kMillisecond);
+#endif
+
+// Keeps each benchmark's time per iteration so the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::printf("floors.json: %zu bytes, config.json: %zu bytes, %d elements\n", floors_text().size(),
+              config_text().size(), element_count);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto ratio = [&](const char* reference, const char* ours) {
+    const auto r = reporter.times.find(reference);
+    const auto o = reporter.times.find(ours);
+    if (r == reporter.times.end() || o == reporter.times.end())
+      return;
+    std::printf("%-24s vs %-22s: reference / ours = %.2f\n", ours, reference,
+                r->second / o->second);
+  };
+  ratio("BM_FloorsNlohmannParse", "BM_FloorsRead");
+  ratio("BM_FloorsNlohmannParse", "BM_FloorsValueParse");
+  ratio("BM_ConfigNlohmannParse", "BM_ConfigRead");
+  ratio("BM_ConfigNlohmannParse", "BM_ConfigValueParse");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,249 @@
+// Strings: escapes, surrogate pairs and the check that the text is UTF-8.
+#include "json/reader.hpp"
+
+#include <array>
+
+namespace plantora::json {
+namespace {
+
+constexpr std::array<bool, 256> make_plain_table() {
+  std::array<bool, 256> t{};
+  for (int b = 0x20; b < 0x80; ++b)
+    t[static_cast<std::size_t>(b)] = b != '"' && b != '\\';
+  return t;
+}
+constexpr std::array<bool, 256> plain_byte = make_plain_table();
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+} // namespace
+
+std::string describe_string(std::string_view s) {
+  std::string out = "string \"";
+  for (unsigned char c : s) {
+    switch (c) {
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    case '\0':
+      out += "\\0";
+      break;
+    default:
+      if (c < 0x20 || c == 0x7F) {
+        static constexpr char hex[] = "0123456789abcdef";
+        out += "\\u{";
+        if (c >= 0x10)
+          out += hex[c >> 4];
+        out += hex[c & 15];
+        out += '}';
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+bool Reader::read_string(std::string_view& out) {
+  const std::size_t n = text_.size();
+  const std::size_t start = ++pos_;
+  for (;;) {
+    while (pos_ < n && plain_byte[static_cast<unsigned char>(text_[pos_])])
+      ++pos_;
+    if (pos_ >= n)
+      return fail("EOF while parsing a string");
+    const auto b = static_cast<unsigned char>(text_[pos_]);
+    if (b == '"') {
+      out = text_.substr(start, pos_ - start);
+      ++pos_;
+      return true;
+    }
+    if (b == '\\')
+      break;
+    if (b < 0x20) {
+      ++pos_;
+      return fail("control character (\\u0000-\\u001F) found while parsing a string");
+    }
+    if (!check_utf8(pos_))
+      return false;
+  }
+  scratch_.assign(text_.data() + start, pos_ - start);
+  for (;;) {
+    const std::size_t run = pos_;
+    while (pos_ < n && plain_byte[static_cast<unsigned char>(text_[pos_])])
+      ++pos_;
+    scratch_.append(text_.data() + run, pos_ - run);
+    if (pos_ >= n)
+      return fail("EOF while parsing a string");
+    const auto b = static_cast<unsigned char>(text_[pos_]);
+    if (b == '"') {
+      ++pos_;
+      out = scratch_;
+      return true;
+    }
+    if (b == '\\') {
+      ++pos_;
+      if (!read_escape())
+        return false;
+    } else if (b < 0x20) {
+      ++pos_;
+      return fail("control character (\\u0000-\\u001F) found while parsing a string");
+    } else {
+      const std::size_t lead = pos_;
+      if (!check_utf8(pos_))
+        return false;
+      scratch_.append(text_.data() + lead, pos_ - lead);
+    }
+  }
+}
+
+bool Reader::check_utf8(std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text_[i]);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0)
+      low = 0xA0; // overlong
+    if (lead == 0xED)
+      high = 0x9F; // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0)
+      low = 0x90; // overlong
+    if (lead == 0xF4)
+      high = 0x8F; // beyond U+10FFFF
+  } else {
+    ++i;
+    return fail("invalid unicode code point");
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    if (i + k >= text_.size()) {
+      i = text_.size();
+      return fail("EOF while parsing a string");
+    }
+    const auto b = static_cast<unsigned char>(text_[i + k]);
+    if (b < low || b > high) {
+      i += k + 1;
+      return fail("invalid unicode code point");
+    }
+    low = 0x80;
+    high = 0xBF;
+  }
+  i += length;
+  return true;
+}
+
+bool Reader::read_hex4(std::uint32_t& out) {
+  if (text_.size() - pos_ < 4) {
+    pos_ = text_.size();
+    return fail("EOF while parsing a string");
+  }
+  out = 0;
+  bool valid = true;
+  for (int k = 0; k < 4; ++k) {
+    const int v = hex_value(text_[pos_++]);
+    valid = valid && v >= 0;
+    out = out << 4 | static_cast<std::uint32_t>(v & 15);
+  }
+  return valid || fail("invalid escape");
+}
+
+bool Reader::read_escape() {
+  if (pos_ >= text_.size())
+    return fail("EOF while parsing a string");
+  switch (text_[pos_++]) {
+  case '"':
+    scratch_ += '"';
+    return true;
+  case '\\':
+    scratch_ += '\\';
+    return true;
+  case '/':
+    scratch_ += '/';
+    return true;
+  case 'b':
+    scratch_ += '\b';
+    return true;
+  case 'f':
+    scratch_ += '\f';
+    return true;
+  case 'n':
+    scratch_ += '\n';
+    return true;
+  case 'r':
+    scratch_ += '\r';
+    return true;
+  case 't':
+    scratch_ += '\t';
+    return true;
+  case 'u':
+    break;
+  default:
+    return fail("invalid escape");
+  }
+  std::uint32_t cp = 0;
+  if (!read_hex4(cp))
+    return false;
+  if (cp >= 0xDC00 && cp <= 0xDFFF)
+    return fail("lone leading surrogate in hex escape");
+  if (cp >= 0xD800 && cp <= 0xDBFF) {
+    for (const char expected : {'\\', 'u'}) {
+      if (pos_ >= text_.size())
+        return fail("EOF while parsing a string");
+      if (text_[pos_++] != expected)
+        return fail("unexpected end of hex escape");
+    }
+    std::uint32_t low = 0;
+    if (!read_hex4(low))
+      return false;
+    if (low < 0xDC00 || low > 0xDFFF)
+      return fail("lone leading surrogate in hex escape");
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+  }
+  append_utf8(cp);
+  return true;
+}
+
+void Reader::append_utf8(std::uint32_t cp) {
+  if (cp < 0x80) {
+    scratch_ += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    scratch_ += static_cast<char>(0xC0 | cp >> 6);
+    scratch_ += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    scratch_ += static_cast<char>(0xE0 | cp >> 12);
+    scratch_ += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    scratch_ += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    scratch_ += static_cast<char>(0xF0 | cp >> 18);
+    scratch_ += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    scratch_ += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    scratch_ += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+} // namespace plantora::json

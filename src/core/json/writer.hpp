@@ -1,0 +1,47 @@
+#pragma once
+// The one JSON writer: pretty-printed with two spaces per level, a member per line, empty
+// containers as {} and [], no line break after the last bracket.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plantora::json {
+
+class Writer {
+public:
+  void begin_object() { open('{'); }
+  void end_object() { close('}'); }
+  void begin_array() { open('['); }
+  void end_array() { close(']'); }
+  // The key of the next member of the current object.
+  void key(std::string_view name);
+
+  void string(std::string_view s);
+  void f32(float value); // null when not finite
+  void unsigned_int(std::uint64_t value);
+  void boolean(bool value);
+  void null();
+
+  // Room for a text of about `bytes`, so large documents grow without copying.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+
+  const std::string& text() const { return out_; }
+  std::string take() { return std::move(out_); }
+
+private:
+  void before_value();
+  void open(char bracket);
+  void close(char bracket);
+  void newline_indent(std::size_t level);
+
+  std::string out_;
+  std::vector<bool> has_members_; // one per open container
+  bool after_key_ = false;
+};
+
+// `s` as a JSON string: quotation mark, backslash and control characters escaped, the rest as is.
+void append_json_string(std::string& out, std::string_view s);
+
+} // namespace plantora::json
