@@ -4,6 +4,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -103,41 +104,17 @@ void paint_text(ImDrawList* dl, const Layout& at, HighlightCache& cache) {
   }
 }
 
-// The cursor, drawn where and when the box would draw it with the text colour.
-void paint_cursor(ImDrawList* dl, const Layout& at, const ImGuiInputTextState& state,
-                  const HighlightCache& cache, ImU32 colour) {
-  const ImGuiIO& io = ImGui::GetIO();
-  const bool visible = !io.ConfigInputTextCursorBlink || state.CursorAnim <= 0.0f ||
+// The cursor, drawn where and when the box would draw it with the text colour. `pos` is the
+// cursor position the box reported for the input method this frame.
+void paint_cursor(ImDrawList* dl, ImVec2 pos, float font_size, const ImGuiInputTextState& state,
+                  ImU32 colour) {
+  const bool visible = !ImGui::GetIO().ConfigInputTextCursorBlink || state.CursorAnim <= 0.0f ||
                        std::fmod(state.CursorAnim, 1.20f) <= 0.80f;
   if (!visible)
     return;
-  const std::string_view text = cache.text();
-  // Characters are 16-bit in the box: one per UTF-8 sequence of the (safe) text.
-  int remaining = state.Stb.cursor;
-  std::size_t i = 0;
-  std::size_t line_start = 0;
-  std::size_t line = 0;
-  while (i < text.size() && remaining > 0) {
-    unsigned int c = 0;
-    i += static_cast<std::size_t>(
-        std::max(1, ImTextCharFromUtf8(&c, text.data() + i, text.data() + text.size())));
-    --remaining;
-    if (c == '\n') {
-      ++line;
-      line_start = i;
-    }
-  }
-  float x = 0.0f;
-  for (std::size_t k = line_start; k < i;) {
-    unsigned int c = 0;
-    k += static_cast<std::size_t>(
-        std::max(1, ImTextCharFromUtf8(&c, text.data() + k, text.data() + i)));
-    if (c != '\r')
-      x += at.font->GetCharAdvance(static_cast<ImWchar>(c)) * at.scale;
-  }
-  const ImVec2 pos(std::floor(at.origin.x + x),
-                   std::floor(at.origin.y + static_cast<float>(line + 1) * at.size));
-  dl->AddLine(ImVec2(pos.x, pos.y - at.size + 0.5f), ImVec2(pos.x, pos.y - 1.5f), colour);
+  const ImVec2 bottom(pos.x + 1.0f, pos.y + font_size);
+  dl->AddLine(ImVec2(bottom.x, bottom.y - font_size + 0.5f), ImVec2(bottom.x, bottom.y - 1.5f),
+              colour);
 }
 
 } // namespace
@@ -150,9 +127,16 @@ TextEditResult show_json_text_edit(const char* label, std::string& text, ImVec2 
   const ImU32 cursor_colour = ImGui::GetColorU32(ImGuiCol_Text);
   text_colour.w = 0.0f;
   ImGui::PushStyleColor(ImGuiCol_Text, text_colour);
+  // The box reports its cursor position for the input method; that is where ours goes.
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImVec2 ime_before = g.PlatformImePos;
+  g.PlatformImePos = ImVec2(FLT_MAX, FLT_MAX);
   TextEditResult result;
   result.changed = ImGui::InputTextMultiline(label, &text, size, ImGuiInputTextFlags_AllowTabInput);
   ImGui::PopStyleColor();
+  const ImVec2 cursor = g.PlatformImePos;
+  if (cursor.x == FLT_MAX)
+    g.PlatformImePos = ime_before;
   result.focused = ImGui::GetActiveID() == id;
 
   ImGuiWindow* box = text_box_window(label, id);
@@ -177,8 +161,8 @@ TextEditResult show_json_text_edit(const char* label, std::string& text, ImVec2 
   ImDrawList* dl = box->DrawList;
   dl->PushClipRect(clip.Min, clip.Max, false);
   paint_text(dl, at, cache);
-  if (result.focused && state != nullptr)
-    paint_cursor(dl, at, *state, cache, cursor_colour);
+  if (result.focused && state != nullptr && cursor.x != FLT_MAX)
+    paint_cursor(dl, cursor, at.size, *state, cursor_colour);
   dl->PopClipRect();
   return result;
 }
