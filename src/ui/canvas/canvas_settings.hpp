@@ -11,7 +11,7 @@ namespace plantora::ui {
 enum class Tool : std::uint8_t { Select, Rectangle, Polygon, Line, Bezier, Pan };
 
 struct CanvasSettings {
-  float grid_size = 20.0f;  // the tool bar keeps it within 5 to 100
+  float grid_size = 20.0f; // the tool bar keeps it within 5 to 100
   std::optional<preview::SensorType> placing_sensor_type;
   Tool tool = Tool::Select;
   bool show_grid = true;
@@ -19,4 +19,4 @@ struct CanvasSettings {
   bool snap_to_elements = true;
 };
 
-}  // namespace plantora::ui
+} // namespace plantora::ui

@@ -1,7 +1,16 @@
 #pragma once
-// Everything the canvas remembers between frames.
+// Everything the canvas remembers between frames, and the canvas's frame logic. Nothing here needs
+// a GUI context: input arrives as an InputFrame and painting goes through a Painter.
 
+#include "document/floor.hpp"
+#include "drawing/history.hpp"
 #include "drawing/shape.hpp"
+#include "ui/canvas/canvas_settings.hpp"
+#include "ui/input/imgui_input.hpp"
+#include "ui/input/input_frame.hpp"
+#include "ui/paint/painter.hpp"
+#include "ui/screen_geometry.hpp"
+#include "util/uuid.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -13,22 +22,13 @@ namespace plantora::ui {
 
 enum class DragMode : std::uint8_t { Idle, Drawing, Moving, Resizing, Rotating };
 
-struct Vec2 {
-  float x = 0.0f;
-  float y = 0.0f;
-  bool operator==(const Vec2&) const = default;
-};
-
-struct ScreenRect {
-  Vec2 min;
-  Vec2 max;
-  bool operator==(const ScreenRect&) const = default;
-};
-
 // 0..7 resize handles (top-left, top-right, bottom-left, bottom-right, top, bottom, left, right),
 // 8 the rotate handle, 9 none.
 inline constexpr std::uint8_t HANDLE_ROTATE = 8;
 inline constexpr std::uint8_t HANDLE_NONE = 9;
+
+inline constexpr float MIN_ZOOM = 0.1f;
+inline constexpr float MAX_ZOOM = 10.0f;
 
 struct CanvasState {
   std::optional<std::string> selected_id;
@@ -50,8 +50,55 @@ struct CanvasState {
   float minimap_size = 150.0f;
   // The background picture (texture, path, size) joins with the files work.
 
+  // Pointer bookkeeping of the toolkit adapter for the canvas and the minimap areas.
+  PointerTracker canvas_pointer;
+  PointerTracker minimap_pointer;
+  // Ids of drawn lines and paths; the system's random source when none is set. Not owned.
+  util::UuidSource* uuids = nullptr;
+
+  // --- View (view.cpp) ---
+  // Computes this frame's scale and origin for the canvas rectangle `r` and stores all three.
+  void update_view(const ScreenRect& r, const document::Floor& floor);
+  // Input that divides by the scale, and painting that depends on it, run only while it holds.
+  bool view_usable() const;
+  drawing::Point2 canvas_point(Vec2 screen) const;
+  drawing::Point2 snapped_canvas_point(Vec2 screen, const CanvasSettings& settings) const;
+  Vec2 to_screen(drawing::Point2 p) const;
+  // The floor point under a screen position for callers outside the canvas (sensor placement);
+  // none while the view is unusable or the point would not be finite.
+  std::optional<drawing::Point2> floor_point_at(Vec2 screen) const;
+
+  // --- Frame (canvas_state.cpp) ---
+  // One frame without the toolkit: view, painting, then input. `in` is the canvas area's input.
+  void show(const ScreenRect& r, const InputFrame& in, Painter& painter, document::Floor& floor,
+            const CanvasSettings& settings, drawing::History& history);
+  void paint(Painter& painter, const document::Floor& floor, const CanvasSettings& settings,
+             const InputFrame& in) const;
+  void handle_input(const InputFrame& in, document::Floor& floor, const CanvasSettings& settings,
+                    drawing::History& history);
+
+  // --- Painting (element_painting.cpp, previews.cpp) ---
+  void draw_element(Painter& painter, const drawing::Element& element) const;
+  void draw_previews(Painter& painter, const CanvasSettings& settings, const InputFrame& in) const;
+
+  // --- Drawing tools (drawing_tools.cpp) ---
+  void handle_drag_tool(const InputFrame& in, document::Floor& floor,
+                        const CanvasSettings& settings, drawing::History& history);
+  void handle_polygon_tool(const InputFrame& in, document::Floor& floor,
+                           const CanvasSettings& settings, drawing::History& history);
+  void handle_bezier_tool(const InputFrame& in, document::Floor& floor,
+                          const CanvasSettings& settings, drawing::History& history);
+  void finish_bezier(document::Floor& floor, drawing::History& history);
+
+  // --- Select tool (select_tool.cpp, manipulation.cpp) ---
   // Keeps the primary a member of the set; `additive` toggles membership (Shift+click).
   void select(const std::string& id, bool additive);
+  void handle_select_tool(const InputFrame& in, document::Floor& floor,
+                          const CanvasSettings& settings, drawing::History& history);
+  // Index of the topmost visible element under a floor point.
+  std::optional<std::size_t> topmost_hit(const document::Floor& floor, drawing::Point2 p) const;
+  // The handle of the primary rectangle under a screen position.
+  std::optional<std::uint8_t> handle_at(const document::Floor& floor, Vec2 screen) const;
 };
 
-}  // namespace plantora::ui
+} // namespace plantora::ui

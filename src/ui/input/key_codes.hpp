@@ -21,6 +21,8 @@ inline constexpr int Home = 268;
 inline constexpr int End = 269;
 inline constexpr int KeypadEnter = 335;
 
-constexpr int letter(char c) { return c; }
+constexpr int letter(char c) {
+  return c;
+}
 
-}  // namespace plantora::ui::keys
+} // namespace plantora::ui::keys

@@ -1,0 +1,129 @@
+// One canvas frame (state, painting into a real ImDrawList, ImGui without a GPU) for a floor of
+// 10,000 elements: idle, and while dragging a selection of 100 elements.
+
+#include "../tests/support/imgui_headless.hpp"
+#include "document/project.hpp"
+#include "ui/canvas/canvas_panel.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using namespace plantora;
+
+drawing::Element make_element(int i) {
+  drawing::Element e;
+  const float x = static_cast<float>(i % 100) * 8.0f;
+  const float y = static_cast<float>(i / 100) * 5.0f;
+  e.style.stroke_width = 2.0f;
+  switch (i % 4) {
+  case 0:
+    e.id = "room_" + std::to_string(i + 1);
+    e.shape = drawing::Rect{x, y, 6.0f, 4.0f};
+    break;
+  case 1: {
+    e.id = "room_" + std::to_string(i + 1);
+    drawing::Polygon p;
+    for (int k = 0; k < 8; ++k) {
+      const float a = static_cast<float>(k) * 0.785398f;
+      const float r = (k % 2 == 0) ? 3.0f : 1.5f; // a star: not convex
+      p.points.push_back({x + 3.0f + r * std::cos(a), y + 2.0f + r * std::sin(a)});
+    }
+    e.shape = std::move(p);
+    break;
+  }
+  case 2:
+    e.id = "line_" + std::to_string(i);
+    e.shape = drawing::Line{{x, y}, {x + 6.0f, y + 4.0f}};
+    e.style.stroke_width = 3.0f;
+    break;
+  default:
+    e.id = "path_" + std::to_string(i);
+    e.shape = drawing::Path{{drawing::MoveTo{{x, y}},
+                             drawing::CubicTo{{x + 2, y - 2}, {x + 4, y + 6}, {x + 6, y + 4}}}};
+    break;
+  }
+  e.name = "Element " + std::to_string(i + 1);
+  return e;
+}
+
+struct Scene {
+  testing::HeadlessImGui gui{{1400.0f, 900.0f}};
+  document::Project project = document::Project::make_default();
+  ui::CanvasState state;
+  ui::CanvasSettings settings;
+  drawing::History history;
+
+  Scene() {
+    gui.io().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    document::Floor& floor = project.current_floor_mut();
+    for (int i = 0; i < 10'000; ++i) {
+      floor.add_element(make_element(i));
+    }
+  }
+  void frame() {
+    gui.frame([&] {
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize(gui.io().DisplaySize);
+      ImGui::Begin("canvas", nullptr, ImGuiWindowFlags_NoDecoration);
+      ui::show_canvas_panel(project, state, settings, history);
+      ImGui::End();
+    });
+  }
+  std::size_t vertices() const {
+    std::size_t n = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      n += static_cast<std::size_t>(data->CmdLists[l]->VtxBuffer.Size);
+    }
+    return n;
+  }
+};
+
+void BM_CanvasFrameIdle(benchmark::State& st) {
+  Scene s;
+  s.gui.mouse_to({700, 450});
+  s.frame();
+  for (auto _ : st) {
+    s.frame();
+  }
+  st.counters["vertices"] = static_cast<double>(s.vertices());
+}
+BENCHMARK(BM_CanvasFrameIdle)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasFrameDragging100(benchmark::State& st) {
+  Scene s;
+  s.settings.snap_to_grid = false;
+  // Select the first 100 rooms (a contiguous block in the top rows) and press on one of them.
+  const auto& elements = s.project.current_floor().elements;
+  for (int i = 0; i < 400 && s.state.selected_ids.size() < 100; i += 4) {
+    s.state.selected_ids.insert(elements[static_cast<std::size_t>(i)].id);
+  }
+  // No primary yet, so the press lands on the room itself rather than on its handles.
+  s.state.selected_id.reset();
+  s.frame();
+  const ImVec2 press{s.state.origin.x + 3.0f * s.state.scale,
+                     s.state.origin.y + 2.0f * s.state.scale};
+  s.gui.mouse_to(press);
+  s.frame();
+  s.gui.mouse_button(0, true);
+  s.frame();
+  float dx = 10.0f;
+  for (auto _ : st) {
+    dx = -dx;
+    s.gui.mouse_to({press.x + 20.0f + dx, press.y + 20.0f});
+    s.frame();
+  }
+  if (s.state.drag_mode != ui::DragMode::Moving) {
+    st.SkipWithError("the drag did not move the selection");
+  }
+  st.counters["selected"] = static_cast<double>(s.state.selected_ids.size());
+}
+BENCHMARK(BM_CanvasFrameDragging100)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

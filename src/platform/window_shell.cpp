@@ -1,0 +1,305 @@
+#include "platform/window_shell.hpp"
+
+#include "platform/imgui_gl.hpp"
+#include "util/log.hpp"
+
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+
+#include <algorithm>
+#include <bitset>
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+namespace plantora::platform {
+
+namespace {
+
+constexpr std::string_view log_target = "plantora::platform::window";
+
+// GLFW reports errors through a callback; during start-up they become the shell's error text,
+// afterwards they are logged.
+std::string last_glfw_error;
+bool glfw_errors_to_log = false;
+
+void on_glfw_error(int /*code*/, const char* description) {
+  last_glfw_error = description != nullptr ? description : "unknown error";
+  if (glfw_errors_to_log) {
+    util::log_error(log_target, last_glfw_error);
+  }
+}
+
+std::string with_cause(std::string what) {
+  if (!last_glfw_error.empty()) {
+    what += " (" + last_glfw_error + ")";
+  }
+  return what;
+}
+
+float logical_scale(GLFWwindow* window) {
+#ifdef __APPLE__
+  // Window coordinates are logical there already.
+  (void)window;
+  return 1.0f;
+#else
+  float x = 1.0f;
+  float y = 1.0f;
+  glfwGetWindowContentScale(window, &x, &y);
+  const float scale = std::max(x, y);
+  return std::isfinite(scale) && scale > 0.0f ? scale : 1.0f;
+#endif
+}
+
+// Owns GLFW for the length of one run.
+struct GlfwSession {
+  bool ok = false;
+  GlfwSession() {
+    last_glfw_error.clear();
+    glfw_errors_to_log = false;
+    glfwSetErrorCallback(on_glfw_error);
+    ok = glfwInit() == GLFW_TRUE;
+  }
+  ~GlfwSession() {
+    if (ok) {
+      glfwTerminate();
+    }
+    glfw_errors_to_log = false;
+  }
+};
+
+struct WindowHandle {
+  GLFWwindow* window = nullptr;
+  ~WindowHandle() {
+    if (window != nullptr) {
+      glfwDestroyWindow(window);
+    }
+  }
+};
+
+} // namespace
+
+FramePixels::Rgba FramePixels::at(int x, int y) const {
+  const auto pixel =
+      static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+  const auto i = pixel * 4;
+  return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
+// The GLFW callbacks and the loop reach the shell's private state through here.
+struct WindowShellAccess {
+  static WindowShell& of(GLFWwindow* window) {
+    return *static_cast<WindowShell*>(glfwGetWindowUserPointer(window));
+  }
+
+  static void apply_size_limits(WindowShell& shell, const WindowOptions& options) {
+    shell.scale_ = logical_scale(shell.window_);
+    shell.minimum_size_ = {static_cast<int>(std::ceil(options.min_width * shell.scale_)),
+                           static_cast<int>(std::ceil(options.min_height * shell.scale_))};
+    glfwSetWindowSizeLimits(shell.window_, shell.minimum_size_.first, shell.minimum_size_.second,
+                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+  }
+
+  static void install_callbacks(GLFWwindow* window) {
+    glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) {
+      ImGui_ImplGlfw_WindowFocusCallback(w, focused);
+      of(w).schedule_.input();
+    });
+    glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int entered) {
+      ImGui_ImplGlfw_CursorEnterCallback(w, entered);
+      of(w).schedule_.input();
+    });
+    // ImGui reads the pointer position itself each frame; moving only needs a frame.
+    glfwSetCursorPosCallback(window,
+                             [](GLFWwindow* w, double, double) { of(w).schedule_.input(); });
+    glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int mods) {
+      ImGui_ImplGlfw_MouseButtonCallback(w, button, action, mods);
+      of(w).schedule_.input();
+    });
+    glfwSetScrollCallback(window, [](GLFWwindow* w, double dx, double dy) {
+      ImGui_ImplGlfw_ScrollCallback(w, dx, dy);
+      of(w).schedule_.input();
+    });
+    glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
+      auto& shell = of(w);
+      shell.key_events_.push_back({key, scancode, action, mods});
+      shell.schedule_.input();
+    });
+    glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) {
+      ImGui_ImplGlfw_CharCallback(w, c);
+      of(w).schedule_.input();
+    });
+    glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { of(w).schedule_.input(); });
+    glfwSetFramebufferSizeCallback(window,
+                                   [](GLFWwindow* w, int, int) { of(w).schedule_.input(); });
+    glfwSetWindowContentScaleCallback(window, [](GLFWwindow* w, float, float) {
+      auto& shell = of(w);
+      apply_size_limits(shell, *shell.options_);
+      shell.schedule_.input();
+    });
+    glfwSetMonitorCallback(ImGui_ImplGlfw_MonitorCallback);
+  }
+
+  // Hands ImGui the key events that arrived since the last frame, at most one change per key;
+  // the rest wait for the frame after.
+  static void begin_frame_input(WindowShell& shell) {
+    std::bitset<512> changed;
+    std::vector<WindowShell::KeyEvent> later;
+    for (const auto& e : std::exchange(shell.key_events_, {})) {
+      const bool tracked = e.key >= 0 && static_cast<std::size_t>(e.key) < changed.size();
+      if (tracked && changed.test(static_cast<std::size_t>(e.key))) {
+        later.push_back(e);
+        continue;
+      }
+      if (tracked && e.action != GLFW_REPEAT) {
+        changed.set(static_cast<std::size_t>(e.key));
+      }
+      ImGui_ImplGlfw_KeyCallback(shell.window_, e.key, e.scancode, e.action, e.mods);
+    }
+    shell.key_events_ = std::move(later);
+    if (!shell.key_events_.empty()) {
+      shell.schedule_.input();
+    }
+  }
+
+  static void wait_for_events(WindowShell& shell) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto wait = shell.schedule_.next_wait(now);
+    switch (wait.kind) {
+    case util::FrameSchedule::Wait::Kind::Poll:
+      glfwPollEvents();
+      break;
+    case util::FrameSchedule::Wait::Kind::Until: {
+      const double seconds = std::chrono::duration<double>(wait.until - now).count();
+      if (seconds > 0.0) {
+        glfwWaitEventsTimeout(seconds);
+      } else {
+        glfwPollEvents();
+      }
+      break;
+    }
+    case util::FrameSchedule::Wait::Kind::Forever:
+      glfwWaitEvents();
+      break;
+    }
+  }
+
+  static std::expected<void, ShellError> run(const WindowOptions& options,
+                                             const AppConstructor& make_app) {
+    GlfwSession glfw;
+    // Declared before the window so that no callback of the window outlives it.
+    WindowShell shell;
+    if (!glfw.ok) {
+      return std::unexpected(ShellError{with_cause("the window system could not be started")});
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    // Sizes are logical pixels: scale the window to the monitor where pixels are the unit.
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+
+    WindowHandle handle;
+    handle.window =
+        glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+    if (handle.window == nullptr) {
+      return std::unexpected(
+          ShellError{with_cause("the window with an OpenGL 3.3 context could not be opened")});
+    }
+    glfwMakeContextCurrent(handle.window);
+    glfwSwapInterval(1);
+
+    shell.window_ = handle.window;
+    shell.options_ = &options;
+    glfwSetWindowUserPointer(handle.window, &shell);
+    apply_size_limits(shell, options);
+
+    ImGuiGl gui;
+    if (auto ok = gui.init(handle.window); !ok) {
+      return std::unexpected(ShellError{with_cause(ok.error())});
+    }
+    install_callbacks(handle.window);
+    glfw_errors_to_log = true;
+
+    {
+      FrameUpdate update = make_app();
+      while (!glfwWindowShouldClose(handle.window)) {
+        wait_for_events(shell);
+        if (glfwWindowShouldClose(handle.window)) {
+          break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!shell.schedule_.frame_due(now)) {
+          continue;
+        }
+        shell.schedule_.begin_frame(now);
+        begin_frame_input(shell);
+        gui.begin_frame(shell.scale_);
+        if (update) {
+          update(shell);
+        }
+        gui.render();
+        ++shell.frames_drawn_;
+        if (options.after_frame) {
+          options.after_frame(shell);
+        }
+        glfwSwapBuffers(handle.window);
+        if (options.max_frames && shell.frames_drawn_ >= *options.max_frames) {
+          break;
+        }
+      }
+      // The application goes first: it may hold GL textures.
+    }
+    glfwSetMonitorCallback(nullptr);
+    return {};
+  }
+};
+
+void WindowShell::request_repaint() {
+  schedule_.request_now();
+}
+
+void WindowShell::request_repaint_after(double seconds) {
+  if (!(seconds > 0.0)) {
+    schedule_.request_now();
+    return;
+  }
+  // A day is as good as never and keeps the instant far from overflow.
+  const double capped = std::min(seconds, 86400.0);
+  schedule_.request_at(
+      std::chrono::steady_clock::now() +
+      std::chrono::duration_cast<util::Duration>(std::chrono::duration<double>(capped)));
+}
+
+void WindowShell::close() {
+  glfwSetWindowShouldClose(window_, GLFW_TRUE);
+}
+
+void WindowShell::set_clipboard_text(std::string_view text) {
+  glfwSetClipboardString(window_, std::string(text).c_str());
+}
+
+FramePixels WindowShell::read_framebuffer() const {
+  FramePixels pixels;
+  glfwGetFramebufferSize(window_, &pixels.width, &pixels.height);
+  const auto w = static_cast<std::size_t>(std::max(pixels.width, 0));
+  const auto h = static_cast<std::size_t>(std::max(pixels.height, 0));
+  std::vector<std::uint8_t> bottom_up(w * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, pixels.width, pixels.height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+  pixels.rgba.resize(bottom_up.size());
+  const std::size_t row = w * 4;
+  for (std::size_t y = 0; y < h; ++y) {
+    std::copy_n(bottom_up.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * row), row,
+                pixels.rgba.begin() + static_cast<std::ptrdiff_t>(y * row));
+  }
+  return pixels;
+}
+
+std::expected<void, ShellError> run_window(const WindowOptions& options,
+                                           const AppConstructor& make_app) {
+  return WindowShellAccess::run(options, make_app);
+}
+
+} // namespace plantora::platform

@@ -1,0 +1,98 @@
+#pragma once
+// The one native window: GLFW with an OpenGL 3.3 context, Dear ImGui on top, and a frame loop
+// that draws only on input or when a repaint was asked for.
+
+#include "app/shell.hpp"
+#include "util/frame_schedule.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct GLFWwindow;
+
+namespace plantora::platform {
+
+class WindowShell;
+
+// Framebuffer contents as 8-bit RGBA, rows from the top.
+struct FramePixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+
+  struct Rgba {
+    std::uint8_t r, g, b, a;
+    bool operator==(const Rgba&) const = default;
+  };
+  Rgba at(int x, int y) const;
+};
+
+struct WindowOptions {
+  std::string title = "Plantora";
+  // Inner size and its lower limit, in logical pixels.
+  int width = 1400;
+  int height = 900;
+  int min_width = 800;
+  int min_height = 600;
+
+  // For tests: end the loop after this many frames.
+  std::optional<long> max_frames;
+  // For tests: called after each frame is rendered into the back buffer, before it is shown.
+  std::function<void(WindowShell&)> after_frame;
+};
+
+// One frame of the application, between ImGui::NewFrame and ImGui::Render.
+using FrameUpdate = std::function<void(app::Shell&)>;
+// Builds the application once the window and its GL context exist (fonts added to the ImGui
+// atlas here are uploaded with the first frame); what it returns runs once per frame and is
+// destroyed before the GL context goes.
+using AppConstructor = std::function<FrameUpdate()>;
+
+struct ShellError {
+  std::string description;
+};
+
+// Opens the window, runs frames until it closes, and tears everything down again. Fails without
+// calling `make_app` when the window system, the window or its GL context cannot be had.
+std::expected<void, ShellError> run_window(const WindowOptions& options,
+                                           const AppConstructor& make_app);
+
+class WindowShell final : public app::Shell {
+public:
+  void request_repaint() override;
+  void request_repaint_after(double seconds) override;
+  void close() override;
+  void set_clipboard_text(std::string_view text) override;
+
+  GLFWwindow* native_window() const { return window_; }
+  long frames_drawn() const { return frames_drawn_; }
+  // Logical pixels to window coordinates (1 unless the monitor is scaled).
+  float content_scale() const { return scale_; }
+  // The size limit given to the window system, in window coordinates.
+  std::pair<int, int> minimum_size() const { return minimum_size_; }
+  // The back buffer of the frame just rendered (valid inside `after_frame`).
+  FramePixels read_framebuffer() const;
+
+private:
+  friend struct WindowShellAccess;
+  WindowShell() = default;
+
+  GLFWwindow* window_ = nullptr;
+  const WindowOptions* options_ = nullptr;
+  long frames_drawn_ = 0;
+  float scale_ = 1.0f;
+  std::pair<int, int> minimum_size_{0, 0};
+  util::FrameSchedule schedule_;
+  // Key events wait for the next frame, and each key changes at most once per frame: ImGui
+  // sees key states, so a press and release between two frames would otherwise be lost.
+  struct KeyEvent {
+    int key, scancode, action, mods;
+  };
+  std::vector<KeyEvent> key_events_;
+};
+
+} // namespace plantora::platform

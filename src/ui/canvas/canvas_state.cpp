@@ -1,0 +1,108 @@
+// The frame of the canvas: view, painting, then input.
+
+#include "ui/canvas/canvas_state.hpp"
+
+#include "ui/canvas/canvas_colors.hpp"
+#include "ui/canvas/element_painting.hpp"
+#include "ui/canvas/grid.hpp"
+#include "ui/canvas/handles.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plantora::ui {
+namespace {
+
+constexpr float WHEEL_ZOOM_RATE = 0.001f; // per point of scroll
+
+// Whether anything of the element (shape, marks, name) can reach the rectangle `r`. Elements far
+// outside cost nothing, which also keeps huge coordinates out of the draw list.
+bool may_show(const CanvasState& s, const drawing::Element& e, const ScreenRect& r) {
+  const drawing::BoundingBox b = e.shape.bounding_box();
+  float x0 = std::fmin(b.min.x, b.max.x), x1 = std::fmax(b.min.x, b.max.x);
+  float y0 = std::fmin(b.min.y, b.max.y), y1 = std::fmax(b.min.y, b.max.y);
+  if (std::holds_alternative<drawing::Rect>(e.shape.kind) && is_rotated(e.rotation)) {
+    const auto corners = e.rotated_corners();
+    x0 = x1 = corners[0].x;
+    y0 = y1 = corners[0].y;
+    for (const drawing::Point2& c : corners) {
+      x0 = std::fmin(x0, c.x), x1 = std::fmax(x1, c.x);
+      y0 = std::fmin(y0, c.y), y1 = std::fmax(y1, c.y);
+    }
+  }
+  const double margin = 48.0 + 4.0 * static_cast<double>(e.name.size()) +
+                        std::fabs(static_cast<double>(e.style.stroke_width)) * 3.0;
+  const double sx0 = s.origin.x + static_cast<double>(x0) * s.scale;
+  const double sx1 = s.origin.x + static_cast<double>(x1) * s.scale;
+  const double sy0 = s.origin.y + static_cast<double>(y0) * s.scale;
+  const double sy1 = s.origin.y + static_cast<double>(y1) * s.scale;
+  // A comparison with NaN fails, so an element with an unusable box is still drawn.
+  return !(sx1 < r.min.x - margin || sx0 > r.max.x + margin || sy1 < r.min.y - margin ||
+           sy0 > r.max.y + margin);
+}
+
+} // namespace
+
+void CanvasState::show(const ScreenRect& r, const InputFrame& in, Painter& painter,
+                       document::Floor& floor, const CanvasSettings& settings,
+                       drawing::History& history) {
+  update_view(r, floor);
+  paint(painter, floor, settings, in);
+  handle_input(in, floor, settings, history);
+}
+
+void CanvasState::paint(Painter& painter, const document::Floor& floor,
+                        const CanvasSettings& settings, const InputFrame& in) const {
+  const ScreenRect r = canvas_rect.value_or(ScreenRect{});
+  painter.rect_filled(r, 0.0f, colors::CANVAS_FILL);
+  if (!view_usable()) {
+    return;
+  }
+  if (settings.show_grid) {
+    paint_grid(painter, r, origin, scale, settings.grid_size, floor.viewbox_width,
+               floor.viewbox_height);
+  }
+  for (const drawing::Element* e : floor.visible_elements()) {
+    if (may_show(*this, *e, r)) {
+      draw_element(painter, *e);
+    }
+  }
+  draw_previews(painter, settings, in);
+}
+
+void CanvasState::handle_input(const InputFrame& in, document::Floor& floor,
+                               const CanvasSettings& settings, drawing::History& history) {
+  if (in.hovered && in.scroll_delta.y != 0.0f) {
+    const float z =
+        std::clamp(zoom * (1.0f + WHEEL_ZOOM_RATE * in.scroll_delta.y), MIN_ZOOM, MAX_ZOOM);
+    if (std::isfinite(z)) {
+      zoom = z;
+    }
+  }
+  if (in.middle_down && in.dragged) {
+    pan = pan + in.drag_delta;
+    return;
+  }
+  switch (settings.tool) {
+  case Tool::Select:
+    handle_select_tool(in, floor, settings, history);
+    break;
+  case Tool::Rectangle:
+  case Tool::Line:
+    handle_drag_tool(in, floor, settings, history);
+    break;
+  case Tool::Polygon:
+    handle_polygon_tool(in, floor, settings, history);
+    break;
+  case Tool::Bezier:
+    handle_bezier_tool(in, floor, settings, history);
+    break;
+  case Tool::Pan:
+    if (in.dragged) {
+      pan = pan + in.drag_delta;
+    }
+    break;
+  }
+}
+
+} // namespace plantora::ui

@@ -1,0 +1,112 @@
+#include "ui/canvas/minimap.hpp"
+
+#include "drawing/triangulate.hpp"
+#include "ui/canvas/canvas_colors.hpp"
+#include "ui/canvas/canvas_state.hpp"
+
+#include <cmath>
+#include <vector>
+
+namespace plantora::ui {
+namespace {
+
+constexpr float INSET = 10.0f;
+constexpr float BOX_ROUNDING = 4.0f;
+constexpr float CAPTION_SIZE = 9.0f;
+
+} // namespace
+
+ScreenRect minimap_box(const ScreenRect& canvas, float size) {
+  return {{canvas.min.x + INSET, canvas.max.y - INSET - size},
+          {canvas.min.x + INSET + size, canvas.max.y - INSET}};
+}
+
+MinimapGeometry minimap_geometry(const ScreenRect& canvas, float size, float vw, float vh) {
+  MinimapGeometry g;
+  g.box = minimap_box(canvas, size);
+  const float aspect = vw / vh;
+  g.floor_size = aspect > 1.0f ? Vec2{size, size / aspect} : Vec2{size * aspect, size};
+  g.floor_min = {g.box.min.x + (size - g.floor_size.x) / 2.0f,
+                 g.box.min.y + (size - g.floor_size.y) / 2.0f};
+  g.scale = g.floor_size.x / vw;
+  g.usable = std::isfinite(g.scale) && g.scale > 0.0f && std::isfinite(g.floor_min.x) &&
+             std::isfinite(g.floor_min.y);
+  return g;
+}
+
+void draw_minimap(Painter& painter, CanvasState& state, const document::Floor& floor,
+                  const InputFrame& in) {
+  if (!state.canvas_rect || !state.show_minimap) {
+    return;
+  }
+  const ScreenRect r = *state.canvas_rect;
+  const float vw = floor.viewbox_width;
+  const float vh = floor.viewbox_height;
+  const MinimapGeometry g = minimap_geometry(r, state.minimap_size, vw, vh);
+  const float m = g.scale;
+  auto map = [&](drawing::Point2 p) {
+    return Vec2{g.floor_min.x + p.x * m, g.floor_min.y + p.y * m};
+  };
+
+  painter.rect_filled(g.box, BOX_ROUNDING, colors::MINIMAP_BOX_FILL);
+  painter.rect_stroke(g.box, BOX_ROUNDING, 1.0f, colors::MINIMAP_BOX_OUTLINE);
+  if (g.usable) {
+    painter.rect_stroke({g.floor_min, g.floor_min + g.floor_size}, 0.0f, 1.0f,
+                        colors::MINIMAP_FLOOR_OUTLINE);
+    std::vector<Vec2> pts;
+    std::vector<float> xy;
+    std::vector<std::uint32_t> triangles;
+    for (const drawing::Element* e : floor.visible_elements()) {
+      const bool selected = state.selected_ids.contains(e->id);
+      const Rgba fill = selected ? colors::MINIMAP_SELECTED_FILL : colors::MINIMAP_ELEMENT_FILL;
+      const Rgba stroke =
+          selected ? colors::MINIMAP_SELECTED_STROKE : colors::MINIMAP_ELEMENT_STROKE;
+      if (const auto* rect = std::get_if<drawing::Rect>(&e->shape.kind)) {
+        const ScreenRect box{map({rect->x, rect->y}),
+                             map({rect->x + rect->width, rect->y + rect->height})};
+        painter.rect_filled(box, 0.0f, fill);
+        painter.rect_stroke(box, 0.0f, 0.5f, stroke);
+      } else if (const auto* poly = std::get_if<drawing::Polygon>(&e->shape.kind)) {
+        if (poly->points.size() <= 2) {
+          continue;
+        }
+        pts.clear();
+        xy.clear();
+        for (drawing::Point2 p : poly->points) {
+          pts.push_back(map(p));
+          xy.insert(xy.end(), {pts.back().x, pts.back().y});
+        }
+        drawing::triangulate(xy, triangles);
+        painter.triangles_filled(pts, triangles, fill);
+        pts.push_back(pts.front());
+        painter.polyline(pts, false, 0.5f, stroke);
+      } else if (const auto* line = std::get_if<drawing::Line>(&e->shape.kind)) {
+        painter.line(map(line->start), map(line->end), 1.0f, stroke);
+      }
+    }
+    if (state.view_usable()) {
+      const drawing::Point2 seen{(r.min.x - state.origin.x) / state.scale,
+                                 (r.min.y - state.origin.y) / state.scale};
+      const Vec2 corner = map(seen);
+      const Vec2 extent{r.width() / state.scale * m, r.height() / state.scale * m};
+      painter.rect_filled({corner, corner + extent}, 0.0f, colors::MINIMAP_VIEWPORT_FILL);
+      painter.rect_stroke({corner, corner + extent}, 0.0f, 2.0f, colors::MINIMAP_VIEWPORT_STROKE);
+
+      if ((in.clicked || in.dragged) && in.interact_pos) {
+        // The floor point under the pointer goes to the centre of the canvas.
+        const Vec2 q = *in.interact_pos;
+        const drawing::Point2 f{(q.x - g.floor_min.x) / m, (q.y - g.floor_min.y) / m};
+        const Vec2 centred{
+            r.center().x - f.x * state.scale - (r.min.x + (r.width() - vw * state.scale) * 0.5f),
+            r.center().y - f.y * state.scale - (r.min.y + (r.height() - vh * state.scale) * 0.5f)};
+        if (std::isfinite(centred.x) && std::isfinite(centred.y)) {
+          state.pan = centred;
+        }
+      }
+    }
+  }
+  painter.text({g.box.min.x + 4.0f, g.box.min.y + 2.0f}, CAPTION_SIZE, colors::MINIMAP_CAPTION,
+               "Minimap");
+}
+
+} // namespace plantora::ui

@@ -1,0 +1,235 @@
+// The Select tool: picking, moving, resizing, rotating, and the history entry of a drag.
+
+#include "ui/canvas/canvas_state.hpp"
+#include "ui/canvas/handles.hpp"
+#include "ui/canvas/snapping.hpp"
+#include "ui/canvas/view_math.hpp"
+
+#include <cmath>
+#include <numbers>
+#include <string_view>
+
+namespace plantora::ui {
+namespace {
+
+constexpr float MIN_RESIZED_SIZE = 10.0f; // floor units
+
+float distance(Vec2 a, Vec2 b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// New x, y, width, height for resize handle `handle` dragged to (px, py); the sizes it changes
+// must stay above the minimum.
+std::optional<drawing::Rect> resized(const drawing::Rect& r, std::uint8_t handle, float px,
+                                     float py) {
+  drawing::Rect n = r;
+  bool changes_w = true, changes_h = true;
+  switch (handle) {
+  case 0:
+    n = {px, py, r.x + r.width - px, r.y + r.height - py};
+    break;
+  case 1:
+    n = {r.x, py, px - r.x, r.y + r.height - py};
+    break;
+  case 2:
+    n = {px, r.y, r.x + r.width - px, py - r.y};
+    break;
+  case 3:
+    n = {r.x, r.y, px - r.x, py - r.y};
+    break;
+  case 4:
+    n = {r.x, py, r.width, r.y + r.height - py}, changes_w = false;
+    break;
+  case 5:
+    n = {r.x, r.y, r.width, py - r.y}, changes_w = false;
+    break;
+  case 6:
+    n = {px, r.y, r.x + r.width - px, r.height}, changes_h = false;
+    break;
+  case 7:
+    n = {r.x, r.y, px - r.x, r.height}, changes_h = false;
+    break;
+  default:
+    return std::nullopt;
+  }
+  if ((changes_w && !(n.width > MIN_RESIZED_SIZE)) ||
+      (changes_h && !(n.height > MIN_RESIZED_SIZE))) {
+    return std::nullopt;
+  }
+  if (!is_finite(drawing::Shape(n))) {
+    return std::nullopt;
+  }
+  return n;
+}
+
+} // namespace
+
+void CanvasState::select(const std::string& id, bool additive) {
+  if (additive) {
+    if (selected_ids.erase(id) > 0) {
+      if (selected_id == id) {
+        selected_id =
+            selected_ids.empty() ? std::nullopt : std::optional<std::string>(*selected_ids.begin());
+      }
+    } else {
+      selected_ids.insert(id);
+      selected_id = id;
+    }
+    return;
+  }
+  if (!selected_ids.contains(id)) {
+    selected_ids.clear();
+    selected_ids.insert(id);
+  }
+  selected_id = id;
+}
+
+std::optional<std::size_t> CanvasState::topmost_hit(const document::Floor& floor,
+                                                    drawing::Point2 p) const {
+  const std::vector<const drawing::Element*> visible = floor.visible_elements();
+  for (auto it = visible.rbegin(); it != visible.rend(); ++it) {
+    const drawing::Element& e = **it;
+    drawing::Point2 q = p;
+    if (is_rotated(e.rotation)) {
+      q = rotate_about(p, e.shape.center(), -e.rotation);
+    }
+    if (e.shape.contains_point(q.x, q.y)) {
+      return static_cast<std::size_t>(&e - floor.elements.data());
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint8_t> CanvasState::handle_at(const document::Floor& floor,
+                                                   Vec2 screen) const {
+  if (!selected_id) {
+    return std::nullopt;
+  }
+  const drawing::Element* e = find_element(floor, *selected_id);
+  if (e == nullptr) {
+    return std::nullopt;
+  }
+  const auto* r = std::get_if<drawing::Rect>(&e->shape.kind);
+  if (r == nullptr) {
+    return std::nullopt;
+  }
+  const RectHandles h = rect_handles(*e, *r, scale, origin);
+  if (distance(screen, h.rotate) < ROTATE_GRAB_RADIUS) {
+    return HANDLE_ROTATE;
+  }
+  // A rotated rectangle's edge midpoints are drawn but cannot be grabbed.
+  const std::uint8_t grabbable = h.rotated ? 4 : 8;
+  for (std::uint8_t i = 0; i < grabbable; ++i) {
+    if (distance(screen, h.resize[i]) < RESIZE_GRAB_RADIUS) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+void CanvasState::handle_select_tool(const InputFrame& in, document::Floor& floor,
+                                     const CanvasSettings& settings, drawing::History& history) {
+  const bool usable = view_usable();
+  bool grabbed_handle = false;
+
+  if (in.drag_started && in.interact_pos && usable) {
+    const Vec2 p = *in.interact_pos;
+    if (const auto handle = handle_at(floor, p)) {
+      drag_start = p;
+      active_handle = *handle;
+      drag_original = find_element(floor, *selected_id)->clone();
+      drag_mode = *handle == HANDLE_ROTATE ? DragMode::Rotating : DragMode::Resizing;
+      grabbed_handle = true;
+    } else if (const auto hit = topmost_hit(floor, canvas_point(p))) {
+      const drawing::Element& e = floor.elements[*hit];
+      drag_original = e.clone();
+      const std::string id = e.id;
+      select(id, in.shift);
+      const drawing::Element* first = find_element(floor, id);
+      if (first->group_id) {
+        for (const drawing::Element& other : floor.elements) {
+          if (other.group_id == first->group_id) {
+            selected_ids.insert(other.id);
+          }
+        }
+      }
+      drag_start = p;
+      drag_mode = DragMode::Moving;
+    } else if (!in.shift) {
+      selected_id.reset();
+      selected_ids.clear();
+    }
+  }
+
+  if (in.dragged && usable && !grabbed_handle) {
+    if (drag_mode == DragMode::Moving) {
+      const float dx = in.drag_delta.x / scale;
+      const float dy = in.drag_delta.y / scale;
+      if (std::isfinite(dx) && std::isfinite(dy)) {
+        std::unordered_set<std::string_view> done;
+        for (drawing::Element& e : floor.elements) {
+          if (!selected_ids.contains(e.id) || !done.insert(e.id).second || e.locked) {
+            continue;
+          }
+          drawing::Shape moved = e.shape;
+          moved.translate(dx, dy);
+          if (is_finite(moved)) {
+            e.shape = std::move(moved);
+          }
+        }
+      }
+    } else if (drag_mode == DragMode::Resizing && selected_id && active_handle != HANDLE_NONE &&
+               in.interact_pos) {
+      drawing::Element* e = find_element(floor, *selected_id);
+      if (e != nullptr && !e->locked) {
+        if (auto* r = std::get_if<drawing::Rect>(&e->shape.kind)) {
+          const drawing::Point2 p = canvas_point(*in.interact_pos);
+          if (auto n = resized(*r, active_handle, p.x, p.y)) {
+            *r = *n;
+          }
+        }
+      }
+    } else if (drag_mode == DragMode::Rotating && selected_id && in.interact_pos) {
+      drawing::Element* e = find_element(floor, *selected_id);
+      if (e != nullptr && !e->locked) {
+        const drawing::Point2 p = canvas_point(*in.interact_pos);
+        const drawing::Point2 c = e->shape.center();
+        const float rotation = std::atan2(p.y - c.y, p.x - c.x) + std::numbers::pi_v<float> / 2.0f;
+        if (std::isfinite(rotation)) {
+          e->rotation = rotation;
+        }
+      }
+    }
+  }
+
+  if (in.drag_stopped) {
+    if (drag_mode == DragMode::Moving && settings.snap_to_grid) {
+      snap_selection_to_grid(floor, selected_ids, settings.grid_size);
+    }
+    if (drag_mode == DragMode::Moving && settings.snap_to_elements) {
+      snap_selection_to_elements(floor, selected_ids);
+    }
+    if (drag_mode != DragMode::Idle && drag_mode != DragMode::Drawing && drag_original) {
+      const drawing::Element* now = find_element(floor, drag_original->id);
+      if (now != nullptr && !(*now == *drag_original)) {
+        history.push(
+            drawing::Action::modify(drag_original->id, *drag_original, now->clone(), floor.id));
+      }
+    }
+    drag_start.reset();
+    drag_mode = DragMode::Idle;
+    active_handle = HANDLE_NONE;
+    drag_original.reset();
+  }
+
+  if (in.clicked && drag_mode == DragMode::Idle && in.interact_pos && usable) {
+    if (const auto hit = topmost_hit(floor, canvas_point(*in.interact_pos))) {
+      select(floor.elements[*hit].id, in.shift);
+    } else if (!in.shift) {
+      selected_id.reset();
+      selected_ids.clear();
+    }
+  }
+}
+
+} // namespace plantora::ui

@@ -1,0 +1,234 @@
+#include "ui/canvas/canvas_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace plantora::ui {
+namespace {
+
+using testing::CanvasFixture;
+using testing::rect_element;
+using Ids = std::unordered_set<std::string>;
+
+TEST(SelectTool, SelectKeepsThePrimaryInTheSet) {
+  CanvasState s;
+  s.select("a", false);
+  s.select("b", true);
+  EXPECT_EQ(s.selected_ids, (Ids{"a", "b"}));
+  EXPECT_EQ(s.selected_id, "b");
+  s.select("a", false); // a member: the set stays, ready to be moved
+  EXPECT_EQ(s.selected_ids, (Ids{"a", "b"}));
+  EXPECT_EQ(s.selected_id, "a");
+  s.select("a", true); // toggled off: the primary moves to the remaining member
+  EXPECT_EQ(s.selected_ids, (Ids{"b"}));
+  EXPECT_EQ(s.selected_id, "b");
+  s.select("b", true);
+  EXPECT_TRUE(s.selected_ids.empty());
+  EXPECT_FALSE(s.selected_id);
+  s.select("c", false);
+  s.select("d", false);
+  EXPECT_EQ(s.selected_ids, (Ids{"d"}));
+}
+
+TEST(SelectTool, ClicksPickTheTopmostVisibleElement) {
+  CanvasFixture f;
+  f.floor.add_element(rect_element("under", 0, 0, 100, 100));
+  f.floor.add_element(rect_element("over", 50, 50, 100, 100));
+  drawing::Element hidden = rect_element("hidden", 60, 60, 10, 10);
+  hidden.visible = false;
+  f.floor.add_element(hidden);
+  drawing::Element turned = rect_element("turned", 300, 100, 200, 20); // centre (400, 110)
+  turned.rotation = std::numbers::pi_v<float> / 2.0f; // now stands upright: x 390..410
+  f.floor.add_element(turned);
+
+  f.click({75, 75});
+  EXPECT_EQ(f.state.selected_ids, (Ids{"over"}));
+  f.click({25, 25}, true);
+  EXPECT_EQ(f.state.selected_ids, (Ids{"over", "under"}));
+  f.click({75, 75}, true); // Shift on a selected element removes it
+  EXPECT_EQ(f.state.selected_ids, (Ids{"under"}));
+  f.click({600, 400}, true); // Shift on empty canvas changes nothing
+  EXPECT_EQ(f.state.selected_ids, (Ids{"under"}));
+
+  f.click({400, 190}); // inside the upright rectangle, outside its stored shape
+  EXPECT_EQ(f.state.selected_ids, (Ids{"turned"}));
+  f.click({320, 110}); // inside the stored shape, outside the turned one
+  EXPECT_TRUE(f.state.selected_ids.empty());
+  EXPECT_FALSE(f.state.selected_id);
+}
+
+TEST(SelectTool, DraggingMovesTheSelectionAndRecordsOneEntry) {
+  CanvasFixture f;
+  f.floor.add_element(rect_element("a", 0, 0, 50, 50));
+  f.floor.add_element(rect_element("b", 100, 0, 50, 50));
+  drawing::Element locked = rect_element("c", 200, 0, 50, 50);
+  locked.locked = true;
+  f.floor.add_element(locked);
+  f.floor.add_element(rect_element("d", 300, 0, 50, 50));
+  f.state.selected_ids = {"a", "b", "c"};
+  f.state.selected_id = "a";
+
+  f.drag({110, 10}, {{120, 15}, {130, 30}});
+  EXPECT_EQ(f.element("a").shape, drawing::Shape(drawing::Rect{20, 20, 50, 50}));
+  EXPECT_EQ(f.element("b").shape, drawing::Shape(drawing::Rect{120, 20, 50, 50}));
+  EXPECT_EQ(f.element("c").shape, drawing::Shape(drawing::Rect{200, 0, 50, 50})); // locked
+  EXPECT_EQ(f.element("d").shape, drawing::Shape(drawing::Rect{300, 0, 50, 50}));
+  EXPECT_EQ(f.state.selected_id, "b");
+  // One entry, for the pressed element only.
+  ASSERT_EQ(f.history.undo_stack().size(), 1u);
+  const auto& modify = std::get<drawing::ModifyAction>(f.history.undo_stack()[0].change);
+  EXPECT_EQ(modify.id, "b");
+  EXPECT_EQ(modify.before.shape, drawing::Shape(drawing::Rect{100, 0, 50, 50}));
+  EXPECT_EQ(modify.after.shape, drawing::Shape(drawing::Rect{120, 20, 50, 50}));
+  EXPECT_EQ(f.history.undo_stack()[0].floor_id, "ground");
+
+  // Back where it started: no entry. On empty canvas: nothing moves, the selection is cleared.
+  f.drag({140, 50}, {{160, 50}, {140, 50}});
+  EXPECT_EQ(f.history.undo_stack().size(), 1u);
+  f.drag({600, 400}, {{650, 450}});
+  EXPECT_TRUE(f.state.selected_ids.empty());
+  EXPECT_EQ(f.element("a").shape, drawing::Shape(drawing::Rect{20, 20, 50, 50}));
+  EXPECT_EQ(f.state.drag_mode, DragMode::Idle);
+}
+
+TEST(SelectTool, AGroupMovesTogetherButAClickSelectsOne) {
+  CanvasFixture f;
+  for (const char* id : {"a", "b", "c"}) {
+    f.floor.add_element(rect_element(id, 0, 0, 10, 10));
+  }
+  f.element("a").shape = drawing::Rect{0, 0, 40, 40};
+  f.element("b").shape = drawing::Rect{100, 0, 40, 40};
+  f.element("b").visible = false;
+  f.element("c").shape = drawing::Rect{200, 0, 40, 40};
+  f.element("a").group_id = f.element("b").group_id = "g";
+
+  f.click({10, 10});
+  EXPECT_EQ(f.state.selected_ids, (Ids{"a"}));
+  f.drag({10, 10}, {{15, 20}});
+  EXPECT_EQ(f.state.selected_ids, (Ids{"a", "b"}));
+  EXPECT_EQ(f.element("b").shape, drawing::Shape(drawing::Rect{105, 10, 40, 40})); // hidden too
+  EXPECT_EQ(f.element("c").shape, drawing::Shape(drawing::Rect{200, 0, 40, 40}));
+}
+
+TEST(SelectTool, HandlesOfThePrimaryRectangle) {
+  CanvasFixture f;
+  f.floor.add_element(rect_element("r", 100, 100, 100, 50));
+  f.state.selected_id = "r";
+  f.frame();
+  struct Case {
+    Vec2 at;
+    std::optional<std::uint8_t> handle;
+  } cases[] = {
+      {{100, 100}, 0},
+      {{211, 100}, 1},
+      {{100, 150}, 2},
+      {{200, 150}, 3},
+      {{150, 100}, 4},
+      {{150, 150}, 5},
+      {{100, 125}, 6},
+      {{200, 125}, 7},
+      {{150, 75}, 8},
+      {{150, 66}, 8},
+      {{150, 64}, std::nullopt},  // 11 pixels from the rotate handle
+      {{212, 100}, std::nullopt}, // 12 pixels from the corner
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(f.state.handle_at(f.floor, c.at), c.handle) << c.at.x << "," << c.at.y;
+  }
+  // Rotated by a quarter turn about (150, 125): corners are grabbable, edge midpoints are not.
+  f.element("r").rotation = std::numbers::pi_v<float> / 2.0f;
+  const auto corners = f.element("r").rotated_corners();
+  EXPECT_EQ(f.state.handle_at(f.floor, f.state.to_screen(corners[0])), 0);
+  EXPECT_EQ(f.state.handle_at(f.floor, f.state.to_screen(corners[2])), 3); // bottom-right
+  EXPECT_EQ(f.state.handle_at(f.floor, f.state.to_screen(corners[3])), 2); // bottom-left
+  EXPECT_EQ(f.state.handle_at(f.floor, {175, 125}), std::nullopt);         // turned top midpoint
+  EXPECT_EQ(f.state.handle_at(f.floor, {200, 125}), 8);                    // 25 pixels beyond it
+  f.element("r").rotation = 0.0005f;                                       // too small to count
+  EXPECT_EQ(f.state.handle_at(f.floor, {150, 100}), 4);
+}
+
+TEST(SelectTool, ResizingKeepsSizesAboveTen) {
+  struct Case {
+    std::uint8_t handle;
+    Vec2 to;
+    drawing::Rect expect;
+  } cases[] = {
+      {6, {195, 125}, {100, 100, 100, 50}}, // left edge to 95 right of it: 5 wide, refused
+      {6, {185, 125}, {185, 100, 15, 50}},  // 85 right: 15 wide
+      {7, {300, 0}, {100, 100, 200, 50}},   // right edge; y ignored
+      {0, {90, 80}, {90, 80, 110, 70}},     {3, {150, 155}, {100, 100, 50, 55}},
+      {3, {105, 300}, {100, 100, 100, 50}}, // one size too small: nothing changes
+      {4, {0, 139}, {100, 139, 100, 11}},   {5, {0, 110}, {100, 100, 100, 50}},
+  };
+  for (const Case& c : cases) {
+    CanvasFixture f;
+    f.floor.add_element(rect_element("r", 100, 100, 100, 50));
+    f.state.selected_id = "r";
+    f.frame();
+    const Vec2 handles[] = {{100, 100}, {200, 100}, {100, 150}, {200, 150},
+                            {150, 100}, {150, 150}, {100, 125}, {200, 125}};
+    const Vec2 grab = handles[c.handle];
+    f.drag(grab, {grab, c.to});
+    EXPECT_EQ(f.element("r").shape, drawing::Shape(c.expect)) << int(c.handle);
+    const bool changed = !(c.expect == drawing::Rect{100, 100, 100, 50});
+    EXPECT_EQ(f.history.undo_stack().size(), changed ? 1u : 0u) << int(c.handle);
+    EXPECT_EQ(f.state.active_handle, HANDLE_NONE);
+  }
+}
+
+TEST(SelectTool, RotatingPointsTheHandleAtThePointer) {
+  struct Case {
+    Vec2 to;
+    float rotation;
+  } cases[] = {{{250, 125}, std::numbers::pi_v<float> / 2.0f},
+               {{150, 225}, std::numbers::pi_v<float>},
+               {{50, 125}, 3.0f * std::numbers::pi_v<float> / 2.0f},
+               {{150, 25}, 0.0f}};
+  for (const Case& c : cases) {
+    CanvasFixture f;
+    f.floor.add_element(rect_element("r", 100, 100, 100, 50)); // centre (150, 125)
+    f.state.selected_id = "r";
+    f.frame();
+    f.drag({150, 75}, {{150, 70}, c.to});
+    EXPECT_NEAR(f.element("r").rotation, c.rotation, 1e-5) << c.to.x << "," << c.to.y;
+    EXPECT_EQ(f.element("r").shape, drawing::Shape(drawing::Rect{100, 100, 100, 50}));
+  }
+  // A locked rectangle neither turns nor resizes.
+  CanvasFixture f;
+  f.floor.add_element(rect_element("r", 100, 100, 100, 50));
+  f.element("r").locked = true;
+  f.state.selected_id = "r";
+  f.frame();
+  f.drag({150, 75}, {{150, 70}, {250, 125}});
+  f.drag({200, 150}, {{201, 150}, {300, 300}});
+  EXPECT_EQ(f.element("r").rotation, 0.0f);
+  EXPECT_EQ(f.element("r").shape, drawing::Shape(drawing::Rect{100, 100, 100, 50}));
+  EXPECT_TRUE(f.history.undo_stack().empty());
+}
+
+TEST(SelectTool, BadShapesFromFilesAreHandledQuietly) {
+  CanvasFixture f;
+  f.floor.add_element(rect_element("neg", 300, 300, -50, -50));
+  f.floor.add_element(testing::shape_element("one", drawing::Polygon{{{10, 10}}}));
+  f.floor.add_element(
+      testing::shape_element("closes", drawing::Path{{drawing::Close{}, drawing::Close{}}}));
+  f.floor.add_element(rect_element("huge", 3.0e38f, 3.0e38f, 3.0e38f, 3.0e38f));
+  f.state.selected_ids = {"neg", "one", "closes", "huge"};
+  f.state.selected_id = "neg";
+  f.settings.snap_to_grid = true;
+  f.settings.snap_to_elements = true;
+  f.click({0, 0}); // the all-Close path sits at (0, 0)
+  EXPECT_EQ(f.state.selected_id, "closes");
+  f.state.selected_ids = {"neg", "one", "closes", "huge"};
+  f.drag({0, 0}, {{40, 40}, {1000, 1000}});
+  for (const drawing::Element& e : f.floor.elements) {
+    const auto b = e.shape.bounding_box();
+    EXPECT_TRUE(std::isfinite(b.min.x) && std::isfinite(b.min.y)) << e.id;
+  }
+  f.frame(); // and painting them is fine
+}
+
+} // namespace
+} // namespace plantora::ui

@@ -1,0 +1,77 @@
+#include "ui/canvas/canvas_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace plantora::ui {
+namespace {
+
+using testing::CanvasFixture;
+using testing::rect_element;
+
+drawing::Rect rect_of(CanvasFixture& f, const std::string& id) {
+  return std::get<drawing::Rect>(f.element(id).shape.kind);
+}
+
+TEST(Snapping, GridSnapAtTheEndOfAMove) {
+  CanvasFixture f;
+  f.settings.snap_to_grid = true;
+  f.settings.grid_size = 20.0f;
+  f.floor.add_element(rect_element("a", 0, 0, 50, 30));
+  drawing::Element locked = rect_element("b", 103, 7, 10, 10);
+  locked.locked = true;
+  f.floor.add_element(locked);
+  f.state.selected_ids = {"a", "b"};
+  f.drag({10, 10}, {{57, 19}}); // a's corner to (47, 9) while dragging
+  EXPECT_EQ(rect_of(f, "a").x, 40.0f);
+  EXPECT_EQ(rect_of(f, "a").y, 0.0f);
+  // The locked one did not follow the pointer but is still snapped.
+  EXPECT_EQ(rect_of(f, "b").x, 100.0f);
+  EXPECT_EQ(rect_of(f, "b").y, 0.0f);
+  ASSERT_EQ(f.history.undo_stack().size(), 1u);
+}
+
+TEST(Snapping, ElementSnapUsesTheFirstCandidatePerAxis) {
+  struct Case {
+    const char* name;
+    Vec2 to; // where the dragged 40 x 40 room's top-left corner ends
+    drawing::Point2 expect;
+  } cases[] = {
+      // Target room 200..300 x 100..200: edge midpoints (200,150) (300,150) (250,100)
+      // (250,200), centre (250,150).
+      {"left edge midpoint by its right corners", {155, 300}, {160, 300}},
+      {"top midpoint x by the left corners", {245, 300}, {250, 300}},
+      {"both axes", {303, 95}, {300, 100}},
+      {"7.9 away snaps", {192.1f, 400}, {200, 400}},
+      {"8 away does not", {308, 400}, {308, 400}},
+      {"nothing near", {500, 400}, {500, 400}},
+  };
+  for (const Case& c : cases) {
+    CanvasFixture f;
+    f.settings.snap_to_elements = true;
+    f.floor.add_element(rect_element("target", 200, 100, 100, 100));
+    drawing::Element hidden = rect_element("hidden", 0, 0, 800, 500);
+    hidden.visible = false; // hidden elements offer no snap points
+    f.floor.add_element(hidden);
+    f.floor.add_element(rect_element("m", 600, 450, 40, 40));
+    f.state.selected_ids = {"m"};
+    f.drag({620, 470}, {{c.to.x + 20, c.to.y + 20}});
+    EXPECT_EQ(rect_of(f, "m").x, c.expect.x) << c.name;
+    EXPECT_EQ(rect_of(f, "m").y, c.expect.y) << c.name;
+  }
+}
+
+TEST(Snapping, GridFirstThenElements) {
+  CanvasFixture f;
+  f.settings.snap_to_grid = true;
+  f.settings.snap_to_elements = true;
+  f.settings.grid_size = 20.0f;
+  f.floor.add_element(rect_element("target", 205, 100, 100, 100));
+  f.floor.add_element(rect_element("m", 0, 0, 40, 40));
+  f.state.selected_ids = {"m"};
+  f.drag({20, 20}, {{187, 320}});       // corner to (167, 300), grid to (160, 300), right edge 200
+  EXPECT_EQ(rect_of(f, "m").x, 165.0f); // right corners meet the left edge midpoint x = 205
+  EXPECT_EQ(rect_of(f, "m").y, 300.0f);
+}
+
+} // namespace
+} // namespace plantora::ui

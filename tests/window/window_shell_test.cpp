@@ -1,0 +1,184 @@
+// The real window in this process, on the display that run-under-xvfb provides.
+
+#include "app/plantora_app.hpp"
+#include "platform/window_shell.hpp"
+#include "util/clock.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <GLFW/glfw3.h>
+
+#include "x11_probe.hpp"
+
+// GLFW's X11 access (its native header wants the XRandR headers, which nothing else needs).
+extern "C" {
+Display* glfwGetX11Display(void);
+Window glfwGetX11Window(GLFWwindow* window);
+}
+
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace plantora::platform {
+namespace {
+
+// Runs the window with Plantora's application and returns the pixels of frame `frames`; `each`
+// sees the shell after every frame. Frames follow one another without input.
+FramePixels plantora_frame(long frames, const std::function<void(WindowShell&)>& each = {}) {
+  util::SteadyClock clock;
+  FramePixels last;
+  WindowOptions options;
+  options.max_frames = frames;
+  options.after_frame = [&](WindowShell& shell) {
+    if (each) {
+      each(shell);
+    }
+    if (shell.frames_drawn() == frames) {
+      last = shell.read_framebuffer();
+    }
+    shell.request_repaint();
+  };
+  const auto outcome = run_window(options, [&clock]() -> FrameUpdate {
+    auto app = std::make_shared<app::PlantoraApp>(
+        app::AppEnvironment{.clock = &clock, .recent_files_path = std::nullopt});
+    return [app](app::Shell& shell) { app->update(shell); };
+  });
+  EXPECT_TRUE(outcome.has_value()) << (outcome ? "" : outcome.error().description);
+  return last;
+}
+
+std::set<std::tuple<int, int, int>> colours(const FramePixels& pixels) {
+  std::set<std::tuple<int, int, int>> seen;
+  for (std::size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
+    seen.emplace(pixels.rgba[i], pixels.rgba[i + 1], pixels.rgba[i + 2]);
+  }
+  return seen;
+}
+
+TEST(WindowShell, OpensTheApplicationWindowAndDrawsItsFrames) {
+  float scale = 0;
+  int width = 0;
+  int height = 0;
+  std::string title;
+  const auto pixels = plantora_frame(4, [&](WindowShell& shell) {
+    scale = shell.content_scale();
+    glfwGetWindowSize(shell.native_window(), &width, &height);
+    title = testing::window_name(glfwGetX11Display(), glfwGetX11Window(shell.native_window()));
+  });
+  EXPECT_EQ(title, "Plantora");
+  EXPECT_EQ(width, static_cast<int>(1400 * scale));
+  EXPECT_EQ(height, static_cast<int>(900 * scale));
+  ASSERT_EQ(pixels.width, width);
+  ASSERT_EQ(pixels.height, height);
+  // Something was drawn: not the black of an untouched buffer.
+  const auto seen = colours(pixels);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_FALSE(seen.size() == 1 && *seen.begin() == std::tuple(0, 0, 0));
+}
+
+TEST(WindowShell, CannotBeMadeSmallerThan800By600) {
+  std::optional<std::pair<int, int>> hint;
+  std::pair<int, int> size_after{0, 0};
+  float scale = 1;
+  plantora_frame(8, [&](WindowShell& shell) {
+    GLFWwindow* window = shell.native_window();
+    scale = shell.content_scale();
+    if (shell.frames_drawn() == 1) {
+      hint = testing::minimum_size_hint(glfwGetX11Display(), glfwGetX11Window(window));
+      glfwSetWindowSize(window, 600, 400);
+    }
+    glfwGetWindowSize(window, &size_after.first, &size_after.second);
+  });
+  // The window manager enforces the limit from the window's size hints.
+  ASSERT_TRUE(hint.has_value());
+  EXPECT_EQ(hint->first, static_cast<int>(800 * scale));
+  EXPECT_EQ(hint->second, static_cast<int>(600 * scale));
+  // A bare X server has no window manager to enforce them; where one runs, it must hold.
+  if (size_after.first >= 800 * scale) {
+    EXPECT_GE(size_after.second, 600 * scale);
+  } else {
+    std::cout << "[ note ] no window manager enforces size limits on this display\n";
+  }
+}
+
+// A frame of ImGui reaches the screen: a red square in logical pixels at (100, 100).
+TEST(WindowShell, RendersImGuiDrawingsInLogicalPixels) {
+  FramePixels pixels;
+  float scale = 1;
+  WindowOptions options;
+  options.max_frames = 2;
+  options.after_frame = [&](WindowShell& shell) {
+    scale = shell.content_scale();
+    pixels = shell.read_framebuffer();
+    shell.request_repaint();
+  };
+  const auto outcome = run_window(options, []() -> FrameUpdate {
+    return [](app::Shell&) {
+      ImGui::GetForegroundDrawList()->AddRectFilled({100, 100}, {140, 140},
+                                                    IM_COL32(255, 0, 0, 255));
+    };
+  });
+  ASSERT_TRUE(outcome.has_value());
+  const auto inside = static_cast<int>(120 * scale);
+  const auto outside = static_cast<int>(160 * scale);
+  EXPECT_EQ(pixels.at(inside, inside), (FramePixels::Rgba{255, 0, 0, 255}));
+  EXPECT_NE(pixels.at(outside, outside), (FramePixels::Rgba{255, 0, 0, 255}));
+  EXPECT_NE(pixels.at(inside, outside), (FramePixels::Rgba{255, 0, 0, 255}));
+}
+
+// With nothing requested the loop would wait for input for ever; these frames come only from
+// the requests and events each test makes, and the window's close ends the loop.
+TEST(WindowShell, DelayedRepaintsDrawFramesAndCloseEndsTheLoop) {
+  long frames = 0;
+  const auto outcome = run_window(WindowOptions{}, [&frames]() -> FrameUpdate {
+    return [&frames](app::Shell& shell) {
+      if (++frames == 8) {
+        shell.close();
+      }
+      shell.request_repaint_after(0.01);
+    };
+  });
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_EQ(frames, 8);
+}
+
+TEST(WindowShell, AQuickKeyTapBetweenTwoFramesStillCountsAsAPress) {
+  std::vector<std::pair<bool, bool>> delete_pressed_down; // per frame
+  GLFWkeyfun key_callback = nullptr;
+  WindowOptions options;
+  options.after_frame = [&](WindowShell& shell) {
+    GLFWwindow* window = shell.native_window();
+    if (shell.frames_drawn() == 3) {
+      // Both events arrive before the next frame, as when a frame is slow.
+      key_callback = glfwSetKeyCallback(window, nullptr);
+      glfwSetKeyCallback(window, key_callback);
+      key_callback(window, GLFW_KEY_DELETE, 0, GLFW_PRESS, 0);
+      key_callback(window, GLFW_KEY_DELETE, 0, GLFW_RELEASE, 0);
+    }
+    if (shell.frames_drawn() == 6) {
+      shell.close();
+    }
+  };
+  const auto outcome = run_window(options, [&]() -> FrameUpdate {
+    return [&](app::Shell&) {
+      delete_pressed_down.emplace_back(ImGui::IsKeyPressed(GLFW_KEY_DELETE, false),
+                                       ImGui::IsKeyDown(GLFW_KEY_DELETE));
+    };
+  });
+  ASSERT_TRUE(outcome.has_value());
+  // The key events alone, with no repaint request, drew frames 4 to 6.
+  ASSERT_EQ(delete_pressed_down.size(), 6u);
+  EXPECT_EQ(delete_pressed_down[3], std::pair(true, true));
+  EXPECT_EQ(delete_pressed_down[4], std::pair(false, false));
+  for (int i : {0, 1, 2, 5}) {
+    EXPECT_FALSE(delete_pressed_down[i].first) << "frame " << i + 1;
+  }
+}
+
+} // namespace
+} // namespace plantora::platform
