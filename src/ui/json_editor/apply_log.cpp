@@ -1,17 +1,14 @@
 #include "ui/json_editor/apply_log.hpp"
 
-#include <spdlog/spdlog.h>
+#include "util/log.hpp"
 
 #include <string>
 
 namespace plantora::ui::json_editor {
 
 void log_rooms_applied(std::size_t rooms) {
-  const std::string target(LOG_TARGET);
-  auto logger = spdlog::get(target);
-  if (!logger)
-    return;
-  logger->info("Created/updated {} room elements from config", rooms);
+  util::log_info(LOG_TARGET,
+                 "Created/updated " + std::to_string(rooms) + " room elements from config");
 }
 
 } // namespace plantora::ui::json_editor

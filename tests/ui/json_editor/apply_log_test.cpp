@@ -1,28 +1,23 @@
 #include "ui/json_editor/apply_log.hpp"
 #include "ui/json_editor/json_editor_state.hpp"
 
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
+#include "util/log.hpp"
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
 #include <sstream>
+#include <string>
 
 namespace plantora::ui::json_editor {
 namespace {
 
 class ApplyLogTest : public ::testing::Test {
 protected:
-  ApplyLogTest() {
-    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out);
-    sink->set_pattern("%n|%l|%v");
-    spdlog::drop(std::string(LOG_TARGET));
-    auto logger = std::make_shared<spdlog::logger>(std::string(LOG_TARGET), sink);
-    logger->set_level(spdlog::level::info);
-    spdlog::register_logger(logger);
+  ApplyLogTest() { util::install_logging_to(util::parse_log_filter("info"), out); }
+  ~ApplyLogTest() override {
+    util::install_logging(util::parse_log_filter(std::nullopt), util::LogColour::Never);
   }
-  ~ApplyLogTest() override { spdlog::drop(std::string(LOG_TARGET)); }
 
   std::ostringstream out;
 };
@@ -37,8 +32,11 @@ TEST_F(ApplyLogTest, CountsEveryRoomOfTheAppliedText) {
     {"id": "upper", "name": "U", "svg_path": "", "rooms": {
       "c": {"name": "C", "center_x": 5, "center_y": 5}}}]})";
   ASSERT_TRUE(state.apply_json_to_project(p));
-  EXPECT_EQ(out.str(),
-            "plantora::ui::json_editor|info|Created/updated 3 room elements from config\n");
+  const std::string logged = out.str();
+  EXPECT_TRUE(logged.ends_with(
+      " INFO plantora::ui::json_editor] Created/updated 3 room elements from config\n"))
+      << logged;
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1);
   EXPECT_EQ(p.floors.size(), 2u);
   EXPECT_EQ(p.selected_floor_index, 0u);
 }
