@@ -1,8 +1,8 @@
 #include "util/log.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -19,13 +19,13 @@ TEST_F(LogTest, WritesOneLinePerRecordWithTimeLevelAndTarget) {
   install_logging_to(parse_log_filter("info"), out);
   log_error("plantora::app", "Failed to save project: I/O error: disk full");
   log_info("plantora::ui::canvas", "loaded");
-  const std::regex line(R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ (ERROR|INFO) [a-z:_]+\] .*)");
   std::istringstream lines(out.str());
   std::string first, second, rest;
   ASSERT_TRUE(std::getline(lines, first));
   ASSERT_TRUE(std::getline(lines, second));
   EXPECT_FALSE(std::getline(lines, rest));
-  EXPECT_TRUE(std::regex_match(first, line)) << first;
+  EXPECT_THAT(first, ::testing::MatchesRegex(
+                         R"(\[[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z ERROR [a-z:_]+\] .*)"));
   EXPECT_TRUE(first.ends_with(" ERROR plantora::app] Failed to save project: I/O error: disk full"))
       << first;
   EXPECT_TRUE(second.ends_with(" INFO plantora::ui::canvas] loaded")) << second;

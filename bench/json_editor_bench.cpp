@@ -1,0 +1,121 @@
+// Per-frame cost of the configuration panel with auto-sync on, for a floor of 10,000 elements:
+// an idle frame (the canvas hash only) and a drag frame (hash and a fresh configuration text).
+// "logic" runs the synchronisation alone; "panel" draws the whole panel in a headless frame.
+#include "ui/json_editor/json_editor_font.hpp"
+#include "ui/json_editor/json_editor_state.hpp"
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace {
+
+using plantora::document::Project;
+using plantora::ui::json_editor::JsonEditorState;
+
+constexpr int ELEMENTS = 10'000;
+
+Project big_project() {
+  Project p = Project::make_default();
+  for (int i = 0; i < ELEMENTS; ++i) {
+    plantora::drawing::Element e;
+    e.id = "room_" + std::to_string(i);
+    e.name = "Room " + std::to_string(i);
+    e.shape = plantora::drawing::Rect{static_cast<float>(i % 100) * 120.0f,
+                                      static_cast<float>(i / 100) * 120.0f, 100.0f, 100.0f};
+    p.floors[0].add_element(std::move(e));
+  }
+  return p;
+}
+
+struct Headless {
+  Headless() {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1400, 900);
+    io.DeltaTime = 1.0f / 60.0f;
+    plantora::ui::add_json_editor_font(io);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  }
+  ~Headless() { ImGui::DestroyContext(); }
+};
+
+void run_frames(benchmark::State& bench, bool drag, bool with_panel) {
+  Project project = big_project();
+  plantora::util::TestClock clock;
+  JsonEditorState state;
+  std::optional<std::string> selected;
+  std::optional<Headless> gui;
+  if (with_panel)
+    gui.emplace();
+  const auto frame = [&] {
+    if (!with_panel) {
+      state.run_auto_sync(project, clock.now());
+      return;
+    }
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(1050, 20));
+    ImGui::SetNextWindowSize(ImVec2(350, 860));
+    ImGui::Begin("Configuration");
+    state.show(project, selected, clock);
+    ImGui::End();
+    ImGui::Render();
+  };
+  frame();
+  frame();
+  float dx = 1.0f;
+  for (auto _ : bench) {
+    if (drag) {
+      project.floors[0].elements[ELEMENTS / 2].shape.translate(dx, 0.0f);
+      dx = -dx;
+    }
+    frame();
+    benchmark::DoNotOptimize(state.json_text.data());
+  }
+  bench.counters["text_MB"] = static_cast<double>(state.json_text.size()) / 1e6;
+}
+
+// Reference: the configuration text alone, which a drag frame must produce.
+void BM_ConfigJson(benchmark::State& s) {
+  Project project = big_project();
+  for (auto _ : s) {
+    std::string text = project.get_config_json();
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+
+void BM_LogicIdle(benchmark::State& s) {
+  run_frames(s, false, false);
+}
+void BM_LogicDrag(benchmark::State& s) {
+  run_frames(s, true, false);
+}
+void BM_PanelIdle(benchmark::State& s) {
+  run_frames(s, false, true);
+}
+void BM_PanelDrag(benchmark::State& s) {
+  run_frames(s, true, true);
+}
+
+BENCHMARK(BM_ConfigJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogicIdle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogicDrag)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelIdle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelDrag)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::printf("Frame budgets for the whole update: 2 ms idle, 8 ms in a drag (%d elements)\n",
+              ELEMENTS);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,121 @@
+#include "ui/json_editor/json_editor_state.hpp"
+
+#include "ui/json_editor/apply_log.hpp"
+#include "ui/json_editor/panel_text.hpp"
+
+#include <string>
+
+namespace plantora::ui::json_editor {
+
+namespace {
+
+bool at_least_passed(util::Instant since, util::Instant now, util::Duration wait) {
+  // A clock that went backwards counts as no time passed.
+  const util::Duration passed = now > since ? now - since : util::Duration::zero();
+  return passed >= wait;
+}
+
+} // namespace
+
+void JsonEditorState::sync_from_project(document::Project& project) {
+  json_text = panel_config_text(project);
+  apply_error.reset();
+  validation = Valid{};
+}
+
+void JsonEditorState::validate_json() {
+  auto read = document::FloorPlanConfig::from_json(json_text);
+  if (read)
+    validation = Valid{};
+  else
+    validation = Invalid{read.error().to_string(), read.error().line, read.error().column};
+  apply_error.reset();
+}
+
+bool JsonEditorState::apply_json_to_project(document::Project& project) {
+  auto read = document::FloorPlanConfig::from_json(json_text);
+  if (!read) {
+    apply_error = "Failed to parse JSON: " + read.error().to_string();
+    return false;
+  }
+  keep_masked_token(*read, project.config);
+  project.config = std::move(*read);
+  const std::size_t rooms = project.sync_floors_from_config();
+  apply_error.reset();
+  validation = Valid{};
+  if (rooms > 0)
+    log_rooms_applied(rooms);
+  return true;
+}
+
+void JsonEditorState::run_auto_sync(document::Project& project, util::Instant now) {
+  if (json_text.empty())
+    sync_from_project(project);
+  if (!auto_sync)
+    return;
+  const std::uint64_t hash = compute_canvas_hash(project.floors);
+  if (hash != last_canvas_hash && !last_edit) {
+    json_text = panel_config_text(project);
+    validation = Valid{};
+    last_canvas_hash = hash;
+  }
+  if (pending_apply && last_edit && at_least_passed(*last_edit, now, debounce)) {
+    if (std::holds_alternative<Valid>(validation)) {
+      apply_json_to_project(project);
+      last_canvas_hash = compute_canvas_hash(project.floors);
+    }
+    pending_apply = false;
+    last_edit.reset();
+  }
+}
+
+void JsonEditorState::sync_from_canvas(document::Project& project) {
+  json_text = panel_config_text(project);
+  apply_error.reset();
+  validation = Valid{};
+  pending_apply = false;
+  last_edit.reset();
+  last_canvas_hash = compute_canvas_hash(project.floors);
+}
+
+void JsonEditorState::apply_to_canvas(document::Project& project) {
+  apply_json_to_project(project);
+  pending_apply = false;
+  last_edit.reset();
+  last_canvas_hash = compute_canvas_hash(project.floors);
+}
+
+void JsonEditorState::text_edited(util::Instant now) {
+  validate_json();
+  if (auto_sync) {
+    last_edit = now;
+    pending_apply = std::holds_alternative<Valid>(validation);
+  }
+}
+
+std::optional<double> JsonEditorState::repaint_after() const {
+  return pending_apply ? std::optional<double>(0.1) : std::nullopt;
+}
+
+std::vector<StatusPiece> JsonEditorState::status_row() const {
+  std::vector<StatusPiece> row{{"Status: ", std::nullopt}};
+  if (std::holds_alternative<NotValidated>(validation)) {
+    row.push_back({"Not validated", drawing::Color{160, 160, 160, 255}});
+  } else if (std::holds_alternative<Valid>(validation)) {
+    row.push_back({"Valid JSON", drawing::Color{0, 255, 0, 255}});
+  } else {
+    const auto& bad = std::get<Invalid>(validation);
+    row.push_back(
+        {"Error at line " + std::to_string(bad.line) + ", col " + std::to_string(bad.column),
+         drawing::Color{255, 100, 100, 255}});
+  }
+  if (auto_sync) {
+    if (pending_apply)
+      row.push_back({" (syncing...)", drawing::Color{255, 255, 0, 255}});
+    else
+      row.push_back({" [synced]", drawing::Color{100, 150, 100, 255}});
+  }
+  return row;
+}
+
+} // namespace plantora::ui::json_editor

@@ -1,0 +1,22 @@
+#pragma once
+// The multi-line, tab-inserting text box of the configuration panel, coloured by the JSON
+// scan. The toolkit's box draws everything but the glyphs; they are painted over it at the
+// positions the box itself would use, so what is edited is exactly what is shown.
+
+#include "ui/json_editor/highlight_cache.hpp"
+
+#include <imgui.h>
+
+#include <string>
+
+namespace plantora::ui::json_editor {
+
+struct TextEditResult {
+  bool changed = false; // typed, pasted, cut or deleted this frame
+  bool focused = false; // the box holds the keyboard focus
+};
+
+TextEditResult show_json_text_edit(const char* label, std::string& text, ImVec2 size,
+                                   HighlightCache& cache);
+
+} // namespace plantora::ui::json_editor

@@ -1,0 +1,153 @@
+#include "ui/json_editor/panel_text.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+namespace plantora::ui::json_editor {
+
+namespace {
+
+// The connection's part of a written configuration: from its key to the end of the text.
+std::string home_assistant_tail(const document::HomeAssistantConfig& ha) {
+  document::FloorPlanConfig only;
+  only.home_assistant = ha;
+  auto text = only.to_json_pretty();
+  if (!text)
+    return {};
+  const auto at = text->find("\"home_assistant\"");
+  return at == std::string::npos ? std::string() : text->substr(at);
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
+void append_escape(std::string& out, std::uint32_t unit) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4)
+    out += hex[(unit >> shift) & 0xF];
+}
+
+bool is_continuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
+
+// Length of the valid UTF-8 sequence at `i`, 0 when it is broken; `cp` gets its value.
+std::size_t decode(std::string_view s, std::size_t i, std::uint32_t& cp) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  std::size_t len = 0;
+  std::uint32_t min = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2, cp = b0 & 0x1F, min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3, cp = b0 & 0x0F, min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4, cp = b0 & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size())
+    return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if (!is_continuation(b))
+      return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0;
+  return len;
+}
+
+// Index of the first character the text box cannot hold as it is, or npos.
+std::size_t first_unsafe(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (i + 8 <= s.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::uint32_t cp = 0;
+    const std::size_t len = decode(s, i, cp);
+    if (len == 0 || cp > 0xFFFF)
+      return i;
+    i += len;
+  }
+  return std::string::npos;
+}
+
+} // namespace
+
+std::string mask_token(std::string text, const document::FloorPlanConfig& config) {
+  if (!config.home_assistant || config.home_assistant->token.empty())
+    return text;
+  const std::string real = home_assistant_tail(*config.home_assistant);
+  if (!real.empty() && text.ends_with(real)) {
+    document::HomeAssistantConfig masked = *config.home_assistant;
+    masked.token = TOKEN_MASK;
+    text.replace(text.size() - real.size(), real.size(), home_assistant_tail(masked));
+    return text;
+  }
+  // Not laid out as expected: write the whole text again from a masked copy.
+  document::FloorPlanConfig copy = config;
+  copy.home_assistant->token = TOKEN_MASK;
+  auto rewritten = copy.to_json_pretty();
+  return rewritten ? *rewritten : std::string("{}");
+}
+
+void keep_masked_token(document::FloorPlanConfig& read, const document::FloorPlanConfig& stored) {
+  if (read.home_assistant && read.home_assistant->token == TOKEN_MASK && stored.home_assistant &&
+      !stored.home_assistant->token.empty())
+    read.home_assistant->token = stored.home_assistant->token;
+}
+
+std::string editor_safe_text(std::string text) {
+  const std::size_t first = first_unsafe(text);
+  if (first == std::string::npos)
+    return text;
+  std::size_t i = first;
+  std::string out = text.substr(0, first);
+  out.reserve(text.size() + 16);
+  while (i < text.size()) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80) {
+      out += text[i++];
+      continue;
+    }
+    std::uint32_t cp = 0;
+    const std::size_t len = decode(text, i, cp);
+    if (len == 0) {
+      append_utf8(out, 0xFFFD);
+      ++i;
+    } else if (cp > 0xFFFF) {
+      append_escape(out, 0xD800 + ((cp - 0x10000) >> 10));
+      append_escape(out, 0xDC00 + ((cp - 0x10000) & 0x3FF));
+      i += len;
+    } else {
+      out.append(text, i, len);
+      i += len;
+    }
+  }
+  return out;
+}
+
+std::string panel_config_text(document::Project& project) {
+  return editor_safe_text(mask_token(project.get_config_json(), project.config));
+}
+
+} // namespace plantora::ui::json_editor

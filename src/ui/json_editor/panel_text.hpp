@@ -1,0 +1,25 @@
+#pragma once
+// The configuration text as the panel shows it: the access token masked, and only characters
+// the text box can hold.
+
+#include "document/config.hpp"
+#include "document/project.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace plantora::ui::json_editor {
+
+inline constexpr std::string_view TOKEN_MASK = "********";
+
+// `text` is `config` as written; a set token is replaced by the mask.
+std::string mask_token(std::string text, const document::FloorPlanConfig& config);
+// A token read as exactly the mask stands for the token stored before.
+void keep_masked_token(document::FloorPlanConfig& read, const document::FloorPlanConfig& stored);
+// Characters beyond U+FFFF become JSON escape pairs and broken UTF-8 becomes U+FFFD: the text
+// box holds 16-bit characters and would otherwise rewrite them on its own.
+std::string editor_safe_text(std::string text);
+// `Project::get_config_json` prepared for the panel.
+std::string panel_config_text(document::Project& project);
+
+} // namespace plantora::ui::json_editor
