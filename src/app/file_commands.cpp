@@ -7,7 +7,7 @@ namespace plantora::app {
 
 void PlantoraApp::new_project() {
   project = document::Project::make_default();
-  // The configuration panel refreshes its text from the new project here once it is built.
+  json_editor.sync_from_project(project);
   canvas = ui::CanvasState{};
   history = drawing::History{};
   current_file.reset();

@@ -86,8 +86,7 @@ EditMenu edit_menu(const PlantoraApp& app) {
   m.unlock = {"Unlock Selected (Ctrl+Shift+L)", any && app.any_selected_locked()};
   m.group = {"Group (Ctrl+G)", app.canvas.selected_ids.size() > 1};
   m.ungroup = {"Ungroup (Ctrl+Shift+G)", any && app.any_selected_grouped()};
-  // Enabled once the configuration panel is part of the frame.
-  m.sync_json = {"Sync JSON from Canvas", false};
+  m.sync_json = {"Sync JSON from Canvas", true};
   return m;
 }
 

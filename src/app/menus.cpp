@@ -110,7 +110,8 @@ void show_edit_menu(PlantoraApp& app, Shell& shell) {
   if (item(m.ungroup))
     app.ungroup_selected();
   ImGui::Separator();
-  item(m.sync_json);
+  if (item(m.sync_json))
+    app.json_editor.sync_from_project(app.project);
 }
 
 void show_view_menu(PlantoraApp& app) {

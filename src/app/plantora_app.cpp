@@ -55,7 +55,7 @@ void PlantoraApp::update(Shell& shell) {
     panel_widths.properties = show_properties_panel(*this, top, height, max_width);
     left = panel_widths.properties;
   }
-  show_configuration_panel_area(top, height);
+  show_configuration_panel_area(shell, top, height);
   if (layers_window_open)
     show_layers_panel(*this);
   // Sensor placement examines this frame's click here, once sensors are part of the program.
@@ -98,7 +98,7 @@ void PlantoraApp::expire_status() {
     status.reset();
 }
 
-void PlantoraApp::show_configuration_panel_area(float top, float height) {
+void PlantoraApp::show_configuration_panel_area(Shell& shell, float top, float height) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const float left_taken = properties_panel_open ? panel_widths.properties : 0.0f;
   const float max_width = std::max(CONFIGURATION_MIN_WIDTH, vp->Size.x - left_taken);
@@ -110,8 +110,9 @@ void PlantoraApp::show_configuration_panel_area(float top, float height) {
   if (begin_panel("Configuration##panel", SIDE_PANEL_FLAGS)) {
     panel_widths.configuration = ImGui::GetWindowWidth();
     probe_item("configuration/panel");
-    // CONFIGURATION PANEL HOOK: json_editor.show(project, canvas.selected_id) is called here,
-    // inside this window, once the configuration panel is part of the program.
+    // Before the canvas: a configuration applied here shows on the canvas in this frame.
+    if (const auto delay = json_editor.show(project, canvas.selected_id, clock()))
+      shell.request_repaint_after(*delay);
   }
   ImGui::End();
 }

@@ -7,6 +7,7 @@
 #include "drawing/shape.hpp"
 #include "ui/canvas/canvas_settings.hpp"
 #include "ui/canvas/canvas_state.hpp"
+#include "ui/json_editor/json_editor_state.hpp"
 #include "util/clock.hpp"
 #include "util/uuid.hpp"
 
@@ -65,6 +66,7 @@ public:
 
   document::Project project;
   ui::CanvasState canvas;
+  ui::json_editor::JsonEditorState json_editor;
   drawing::History history;
   std::vector<drawing::Element> clipboard;
   std::optional<std::filesystem::path> current_file;
@@ -96,7 +98,7 @@ private:
   void load_recent_files();
   void handle_keyboard(Shell& shell);
   void expire_status();
-  void show_configuration_panel_area(float top, float height);
+  void show_configuration_panel_area(Shell& shell, float top, float height);
   void show_canvas_area(float left, float top, float width, float height);
   void run_zoom_requests();
 

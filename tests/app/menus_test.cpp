@@ -17,6 +17,7 @@ TEST_F(AppTest, FreshStartEditMenuIsDisabledAndFileMenuEnabledWhereBuilt) {
                          "Delete (Del)", "Lock Selected (Ctrl+L)", "Unlock Selected (Ctrl+Shift+L)",
                          "Group (Ctrl+G)", "Ungroup (Ctrl+Shift+G)"})
     EXPECT_FALSE(item(std::string("menu/") + id).enabled) << id;
+  EXPECT_TRUE(item("menu/Sync JSON from Canvas").enabled);
   open_menu("View");
   EXPECT_FALSE(item("menu/Zoom to Selection").enabled);
   EXPECT_TRUE(item("menu/Zoom to Fit").enabled);
@@ -132,6 +133,9 @@ TEST_F(AppTest, NewProjectResetsTheDocumentAndKeepsClipboardAndStatus) {
   EXPECT_EQ(app.clipboard.size(), 1u);
   EXPECT_EQ(app.canvas_settings.tool, ui::Tool::Line);
   EXPECT_EQ(app.status->first, "kept");
+  // The configuration text follows the new project.
+  EXPECT_NE(app.json_editor.json_text.find("Ground Floor"), std::string::npos);
+  EXPECT_EQ(app.json_editor.json_text.find("Changed"), std::string::npos);
 }
 
 TEST_F(AppTest, RecentFilesSubmenu) {

@@ -1,5 +1,7 @@
 #include "ui/theme/fonts.hpp"
 
+#include "ui/json_editor/json_editor_font.hpp"
+
 #include <imgui.h>
 #include <stb_truetype.h>
 
@@ -199,6 +201,7 @@ void load_fonts(ImGuiIO& io, const FontPaths& paths) {
   registry.set.title = add(atlas, paths.bold, TITLE_SIZE);
   registry.set.mono = add(atlas, paths.mono, MONO_SIZE);
   registry.set.mono_strong = add(atlas, paths.mono_bold, MONO_SIZE);
+  ui::add_json_editor_font(io);
   io.FontDefault = body;
 
   atlas.Build();
