@@ -1,7 +1,7 @@
 #include "app_fixture.hpp"
 
+#include <cctype>
 #include <chrono>
-#include <regex>
 #include <set>
 
 namespace plantora::testing {
@@ -135,8 +135,16 @@ TEST_F(EditCommands, GroupIdsAreSystemUuids) {
   f.elements = {rect_element("a", "A", 0, 0), rect_element("b", "B", 0, 0)};
   real.canvas.selected_ids = {"a", "b"};
   real.group_selected();
-  const std::regex v4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
-  EXPECT_TRUE(std::regex_match(*f.elements[0].group_id, v4)) << *f.elements[0].group_id;
+  const std::string& id = *f.elements[0].group_id;
+  ASSERT_EQ(id.size(), 36u) << id;
+  for (std::size_t k = 0; k < id.size(); ++k) {
+    if (k == 8 || k == 13 || k == 18 || k == 23)
+      EXPECT_EQ(id[k], '-') << id;
+    else
+      EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(id[k])) && !std::isupper(id[k])) << id;
+  }
+  EXPECT_EQ(id[14], '4') << id;
+  EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos) << id;
 }
 
 TEST_F(EditCommands, GroupOfOneAndEmptySelectionsDoNothing) {
