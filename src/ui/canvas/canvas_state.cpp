@@ -83,6 +83,9 @@ void CanvasState::handle_input(const InputFrame& in, document::Floor& floor,
     pan = pan + in.drag_delta;
     return;
   }
+  if (drag_mode != DragMode::Idle && settings.tool != drag_tool) {
+    end_drag(floor, settings, history);
+  }
   switch (settings.tool) {
   case Tool::Select:
     handle_select_tool(in, floor, settings, history);

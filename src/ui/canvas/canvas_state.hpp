@@ -41,6 +41,8 @@ struct CanvasState {
   std::uint8_t active_handle = HANDLE_NONE;
   std::optional<Vec2> drag_start;
   std::optional<drawing::Element> drag_original;
+  // The tool that started the drag under way; another tool ends it (end_drag).
+  Tool drag_tool = Tool::Select;
   Vec2 pan;
   float zoom = 1.0f;
   float scale = 1.0f;
@@ -76,6 +78,9 @@ struct CanvasState {
              const InputFrame& in) const;
   void handle_input(const InputFrame& in, document::Floor& floor, const CanvasSettings& settings,
                     drawing::History& history);
+  // Ends the drag under way: a move, resize or rotation as its release would (snapped, recorded),
+  // a rectangle or line being drawn without making anything.
+  void end_drag(document::Floor& floor, const CanvasSettings& settings, drawing::History& history);
 
   // --- Painting (element_painting.cpp, previews.cpp) ---
   void draw_element(Painter& painter, const drawing::Element& element) const;
