@@ -8,6 +8,7 @@
 #include "ui/canvas/canvas_settings.hpp"
 #include "ui/input/imgui_input.hpp"
 #include "ui/input/input_frame.hpp"
+#include "ui/paint/layer_cache.hpp"
 #include "ui/paint/painter.hpp"
 #include "ui/screen_geometry.hpp"
 #include "util/uuid.hpp"
@@ -57,6 +58,9 @@ struct CanvasState {
   PointerTracker minimap_pointer;
   // Ids of drawn lines and paths; the system's random source when none is set. Not owned.
   util::UuidSource* uuids = nullptr;
+  // Retained layers of the canvas and the minimap; everything is painted every frame when none
+  // is set. Not owned.
+  LayerCache* layers = nullptr;
 
   // --- View (view.cpp) ---
   // Computes this frame's scale and origin for the canvas rectangle `r` and stores all three.
