@@ -31,6 +31,7 @@ struct PaintOp {
   Rgba color;
   std::string text;
   TextureId texture = 0;
+  bool operator==(const PaintOp&) const = default;
 };
 
 class RecordingPainter final : public Painter {
