@@ -72,6 +72,7 @@ void DrawListLayerCache::show(int slot, Painter& target) {
   if (l.texture == 0) {
     return;
   }
+  ++shown_;
   if (auto* p = dynamic_cast<ImDrawListPainter*>(&target)) {
     add_picture(*p->list(), l.texture, l.area);
   } else {

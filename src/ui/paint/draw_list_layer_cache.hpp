@@ -25,8 +25,9 @@ public:
   // Onto an ImDrawListPainter through add_picture; onto any other painter as an image.
   void show(int slot, Painter& target) override;
 
-  // How often layers were repainted, for the benchmark.
+  // How often layers were repainted and pictures shown, for the benchmark and tests.
   long repaints() const { return repaints_; }
+  long pictures_shown() const { return shown_; }
 
 protected:
   // Makes the picture of layer `slot` from its finished draw data (display position and size are
@@ -49,6 +50,7 @@ private:
 
   std::vector<Layer> layers_;
   long repaints_ = 0;
+  long shown_ = 0;
 };
 
 } // namespace plantora::ui
