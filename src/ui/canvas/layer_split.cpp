@@ -25,11 +25,18 @@ void KeyHasher::add(std::string_view s) {
     std::memcpy(&w, s.data() + i, 8);
     add(w);
   }
-  if (i < s.size()) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, s.data() + i, s.size() - i);
-    add(w);
+  if (i == s.size()) {
+    return;
   }
+  std::uint64_t w = 0;
+  if (s.size() >= 8) {
+    std::memcpy(&w, s.data() + s.size() - 8, 8); // the last eight bytes, overlapping
+  } else {
+    for (; i < s.size(); ++i) {
+      w = (w << 8) | static_cast<unsigned char>(s[i]);
+    }
+  }
+  add(w);
 }
 
 void KeyHasher::add(const drawing::Element& e, bool selected) {
@@ -84,25 +91,29 @@ LayerSplit split_layers(const CanvasState& state, const document::Floor& floor) 
   LayerSplit split;
   split.visible = floor.visible_elements();
   const std::size_t n = split.visible.size();
-  std::vector<bool> selected(n);
+  std::vector<bool> selected(state.selected_ids.empty() ? 0 : n);
   std::size_t first = n, last = 0;
   const bool live = state.drag_mode == DragMode::Moving || state.drag_mode == DragMode::Resizing ||
                     state.drag_mode == DragMode::Rotating;
-  for (std::size_t i = 0; i < n; ++i) {
-    selected[i] = !state.selected_ids.empty() && state.selected_ids.contains(split.visible[i]->id);
+  for (std::size_t i = 0; i < selected.size(); ++i) {
+    selected[i] = state.selected_ids.contains(split.visible[i]->id);
     if (selected[i] && live) {
       first = std::min(first, i);
       last = i;
     }
   }
+  auto is_selected = [&](std::size_t i) { return !selected.empty() && selected[i]; };
   split.live_begin = first;
   split.live_end = first < n ? last + 1 : n;
+  if (state.layers == nullptr) {
+    return split; // painted directly: no keys needed
+  }
   KeyHasher below, above;
   for (std::size_t i = 0; i < split.live_begin; ++i) {
-    below.add(*split.visible[i], selected[i]);
+    below.add(*split.visible[i], is_selected(i));
   }
   for (std::size_t i = split.live_end; i < n; ++i) {
-    above.add(*split.visible[i], selected[i]);
+    above.add(*split.visible[i], is_selected(i));
   }
   below.add(static_cast<std::uint64_t>(split.live_begin));
   above.add(static_cast<std::uint64_t>(n - split.live_end));
