@@ -6,6 +6,7 @@
 #include "ui/canvas/element_painting.hpp"
 #include "ui/canvas/grid.hpp"
 #include "ui/canvas/handles.hpp"
+#include "ui/canvas/layer_split.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -54,18 +55,44 @@ void CanvasState::show(const ScreenRect& r, const InputFrame& in, Painter& paint
 void CanvasState::paint(Painter& painter, const document::Floor& floor,
                         const CanvasSettings& settings, const InputFrame& in) const {
   const ScreenRect r = canvas_rect.value_or(ScreenRect{});
-  painter.rect_filled(r, 0.0f, colors::CANVAS_FILL);
   if (!view_usable()) {
+    painter.rect_filled(r, 0.0f, colors::CANVAS_FILL);
     return;
   }
-  if (settings.show_grid) {
-    paint_grid(painter, r, origin, scale, settings.grid_size, floor.viewbox_width,
-               floor.viewbox_height);
-  }
-  for (const drawing::Element* e : floor.visible_elements()) {
-    if (may_show(*this, *e, r)) {
-      draw_element(painter, *e);
+  const LayerSplit split = split_layers(*this, floor);
+  const std::size_t n = split.visible.size();
+  auto elements = [&](Painter& p, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (may_show(*this, *split.visible[i], r)) {
+        draw_element(p, *split.visible[i]);
+      }
     }
+  };
+  KeyHasher view;
+  view.add(r.min);
+  view.add(r.max);
+  view.add(origin);
+  view.add(scale);
+
+  KeyHasher below = view;
+  below.add(static_cast<std::uint64_t>(settings.show_grid));
+  below.add(settings.grid_size);
+  below.add(Vec2{floor.viewbox_width, floor.viewbox_height});
+  below.add(split.below);
+  paint_layer(layers, LAYER_BELOW, r, below.value(), painter, [&](Painter& p) {
+    p.rect_filled(r, 0.0f, colors::CANVAS_FILL);
+    if (settings.show_grid) {
+      paint_grid(p, r, origin, scale, settings.grid_size, floor.viewbox_width,
+                 floor.viewbox_height);
+    }
+    elements(p, 0, split.live_begin);
+  });
+  elements(painter, split.live_begin, split.live_end);
+  if (split.live_end < n) {
+    KeyHasher above = view;
+    above.add(split.above);
+    paint_layer(layers, LAYER_ABOVE, r, above.value(), painter,
+                [&](Painter& p) { elements(p, split.live_end, n); });
   }
   draw_previews(painter, settings, in);
 }
@@ -82,6 +109,9 @@ void CanvasState::handle_input(const InputFrame& in, document::Floor& floor,
   if (in.middle_down && in.dragged) {
     pan = pan + in.drag_delta;
     return;
+  }
+  if (drag_mode != DragMode::Idle && settings.tool != drag_tool) {
+    end_drag(floor, settings, history);
   }
   switch (settings.tool) {
   case Tool::Select:

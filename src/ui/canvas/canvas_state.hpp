@@ -8,6 +8,7 @@
 #include "ui/canvas/canvas_settings.hpp"
 #include "ui/input/imgui_input.hpp"
 #include "ui/input/input_frame.hpp"
+#include "ui/paint/layer_cache.hpp"
 #include "ui/paint/painter.hpp"
 #include "ui/screen_geometry.hpp"
 #include "util/uuid.hpp"
@@ -41,6 +42,8 @@ struct CanvasState {
   std::uint8_t active_handle = HANDLE_NONE;
   std::optional<Vec2> drag_start;
   std::optional<drawing::Element> drag_original;
+  // The tool that started the drag under way; another tool ends it (end_drag).
+  Tool drag_tool = Tool::Select;
   Vec2 pan;
   float zoom = 1.0f;
   float scale = 1.0f;
@@ -55,6 +58,9 @@ struct CanvasState {
   PointerTracker minimap_pointer;
   // Ids of drawn lines and paths; the system's random source when none is set. Not owned.
   util::UuidSource* uuids = nullptr;
+  // Retained layers of the canvas and the minimap; everything is painted every frame when none
+  // is set. Not owned.
+  LayerCache* layers = nullptr;
 
   // --- View (view.cpp) ---
   // Computes this frame's scale and origin for the canvas rectangle `r` and stores all three.
@@ -76,6 +82,9 @@ struct CanvasState {
              const InputFrame& in) const;
   void handle_input(const InputFrame& in, document::Floor& floor, const CanvasSettings& settings,
                     drawing::History& history);
+  // Ends the drag under way: a move, resize or rotation as its release would (snapped, recorded),
+  // a rectangle or line being drawn without making anything.
+  void end_drag(document::Floor& floor, const CanvasSettings& settings, drawing::History& history);
 
   // --- Painting (element_painting.cpp, previews.cpp) ---
   void draw_element(Painter& painter, const drawing::Element& element) const;

@@ -54,6 +54,7 @@ void CanvasState::handle_drag_tool(const InputFrame& in, document::Floor& floor,
   if (in.drag_started && in.interact_pos) {
     drag_start = in.interact_pos;
     drag_mode = DragMode::Drawing;
+    drag_tool = settings.tool;
   }
   if (!(in.drag_stopped && drag_mode == DragMode::Drawing)) {
     return;

@@ -3,6 +3,7 @@
 #include "drawing/triangulate.hpp"
 #include "ui/canvas/canvas_colors.hpp"
 #include "ui/canvas/canvas_state.hpp"
+#include "ui/canvas/layer_split.hpp"
 
 #include <cmath>
 #include <vector>
@@ -48,15 +49,14 @@ void draw_minimap(Painter& painter, CanvasState& state, const document::Floor& f
     return Vec2{g.floor_min.x + p.x * m, g.floor_min.y + p.y * m};
   };
 
-  painter.rect_filled(g.box, BOX_ROUNDING, colors::MINIMAP_BOX_FILL);
-  painter.rect_stroke(g.box, BOX_ROUNDING, 1.0f, colors::MINIMAP_BOX_OUTLINE);
-  if (g.usable) {
-    painter.rect_stroke({g.floor_min, g.floor_min + g.floor_size}, 0.0f, 1.0f,
-                        colors::MINIMAP_FLOOR_OUTLINE);
-    std::vector<Vec2> pts;
-    std::vector<float> xy;
-    std::vector<std::uint32_t> triangles;
-    for (const drawing::Element* e : floor.visible_elements()) {
+  const LayerSplit split = split_layers(state, floor);
+  const std::size_t n = split.visible.size();
+  std::vector<Vec2> pts;
+  std::vector<float> xy;
+  std::vector<std::uint32_t> triangles;
+  auto elements = [&](Painter& p, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const drawing::Element* e = split.visible[i];
       const bool selected = state.selected_ids.contains(e->id);
       const Rgba fill = selected ? colors::MINIMAP_SELECTED_FILL : colors::MINIMAP_ELEMENT_FILL;
       const Rgba stroke =
@@ -64,25 +64,53 @@ void draw_minimap(Painter& painter, CanvasState& state, const document::Floor& f
       if (const auto* rect = std::get_if<drawing::Rect>(&e->shape.kind)) {
         const ScreenRect box{map({rect->x, rect->y}),
                              map({rect->x + rect->width, rect->y + rect->height})};
-        painter.rect_filled(box, 0.0f, fill);
-        painter.rect_stroke(box, 0.0f, 0.5f, stroke);
+        p.rect_filled(box, 0.0f, fill);
+        p.rect_stroke(box, 0.0f, 0.5f, stroke);
       } else if (const auto* poly = std::get_if<drawing::Polygon>(&e->shape.kind)) {
         if (poly->points.size() <= 2) {
           continue;
         }
         pts.clear();
         xy.clear();
-        for (drawing::Point2 p : poly->points) {
-          pts.push_back(map(p));
+        for (drawing::Point2 q : poly->points) {
+          pts.push_back(map(q));
           xy.insert(xy.end(), {pts.back().x, pts.back().y});
         }
         drawing::triangulate(xy, triangles);
-        painter.triangles_filled(pts, triangles, fill);
+        p.triangles_filled(pts, triangles, fill);
         pts.push_back(pts.front());
-        painter.polyline(pts, false, 0.5f, stroke);
+        p.polyline(pts, false, 0.5f, stroke);
       } else if (const auto* line = std::get_if<drawing::Line>(&e->shape.kind)) {
-        painter.line(map(line->start), map(line->end), 1.0f, stroke);
+        p.line(map(line->start), map(line->end), 1.0f, stroke);
       }
+    }
+  };
+  KeyHasher view;
+  view.add(g.box.min);
+  view.add(g.box.max);
+  view.add(g.floor_min);
+  view.add(g.floor_size);
+  view.add(g.scale);
+  view.add(static_cast<std::uint64_t>(g.usable));
+
+  KeyHasher below = view;
+  below.add(split.below);
+  paint_layer(state.layers, LAYER_MINIMAP_BELOW, g.box, below.value(), painter, [&](Painter& p) {
+    p.rect_filled(g.box, BOX_ROUNDING, colors::MINIMAP_BOX_FILL);
+    p.rect_stroke(g.box, BOX_ROUNDING, 1.0f, colors::MINIMAP_BOX_OUTLINE);
+    if (g.usable) {
+      p.rect_stroke({g.floor_min, g.floor_min + g.floor_size}, 0.0f, 1.0f,
+                    colors::MINIMAP_FLOOR_OUTLINE);
+      elements(p, 0, split.live_begin);
+    }
+  });
+  if (g.usable) {
+    elements(painter, split.live_begin, split.live_end);
+    if (split.live_end < n) {
+      KeyHasher above = view;
+      above.add(split.above);
+      paint_layer(state.layers, LAYER_MINIMAP_ABOVE, g.box, above.value(), painter,
+                  [&](Painter& p) { elements(p, split.live_end, n); });
     }
     if (state.view_usable()) {
       const drawing::Point2 seen{(r.min.x - state.origin.x) / state.scale,

@@ -139,6 +139,7 @@ void CanvasState::handle_select_tool(const InputFrame& in, document::Floor& floo
       active_handle = *handle;
       drag_original = find_element(floor, *selected_id)->clone();
       drag_mode = *handle == HANDLE_ROTATE ? DragMode::Rotating : DragMode::Resizing;
+      drag_tool = Tool::Select;
       grabbed_handle = true;
     } else if (const auto hit = topmost_hit(floor, canvas_point(p))) {
       const drawing::Element& e = floor.elements[*hit];
@@ -155,6 +156,7 @@ void CanvasState::handle_select_tool(const InputFrame& in, document::Floor& floo
       }
       drag_start = p;
       drag_mode = DragMode::Moving;
+      drag_tool = Tool::Select;
     } else if (!in.shift) {
       selected_id.reset();
       selected_ids.clear();
@@ -203,23 +205,7 @@ void CanvasState::handle_select_tool(const InputFrame& in, document::Floor& floo
   }
 
   if (in.drag_stopped) {
-    if (drag_mode == DragMode::Moving && settings.snap_to_grid) {
-      snap_selection_to_grid(floor, selected_ids, settings.grid_size);
-    }
-    if (drag_mode == DragMode::Moving && settings.snap_to_elements) {
-      snap_selection_to_elements(floor, selected_ids);
-    }
-    if (drag_mode != DragMode::Idle && drag_mode != DragMode::Drawing && drag_original) {
-      const drawing::Element* now = find_element(floor, drag_original->id);
-      if (now != nullptr && !(*now == *drag_original)) {
-        history.push(
-            drawing::Action::modify(drag_original->id, *drag_original, now->clone(), floor.id));
-      }
-    }
-    drag_start.reset();
-    drag_mode = DragMode::Idle;
-    active_handle = HANDLE_NONE;
-    drag_original.reset();
+    end_drag(floor, settings, history);
   }
 
   if (in.clicked && drag_mode == DragMode::Idle && in.interact_pos && usable) {
@@ -230,6 +216,27 @@ void CanvasState::handle_select_tool(const InputFrame& in, document::Floor& floo
       selected_ids.clear();
     }
   }
+}
+
+void CanvasState::end_drag(document::Floor& floor, const CanvasSettings& settings,
+                           drawing::History& history) {
+  if (drag_mode == DragMode::Moving && settings.snap_to_grid) {
+    snap_selection_to_grid(floor, selected_ids, settings.grid_size);
+  }
+  if (drag_mode == DragMode::Moving && settings.snap_to_elements) {
+    snap_selection_to_elements(floor, selected_ids);
+  }
+  if (drag_mode != DragMode::Idle && drag_mode != DragMode::Drawing && drag_original) {
+    const drawing::Element* now = find_element(floor, drag_original->id);
+    if (now != nullptr && !(*now == *drag_original)) {
+      history.push(
+          drawing::Action::modify(drag_original->id, *drag_original, now->clone(), floor.id));
+    }
+  }
+  drag_start.reset();
+  drag_mode = DragMode::Idle;
+  active_handle = HANDLE_NONE;
+  drag_original.reset();
 }
 
 } // namespace plantora::ui

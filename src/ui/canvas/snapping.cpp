@@ -2,8 +2,11 @@
 
 #include "ui/canvas/view_math.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -33,15 +36,68 @@ void move_if_finite(drawing::Element& e, float dx, float dy) {
   }
 }
 
-// The first value in list order within SNAP_DISTANCE of `c`.
-std::optional<float> first_near(const std::vector<float>& values, float c) {
-  for (float v : values) {
-    if (std::fabs(c - v) < SNAP_DISTANCE) {
-      return v;
+// The snap coordinates of one axis, answering "the first value in list order within
+// SNAP_DISTANCE of c" in logarithmic time: values sorted, with a sparse table of the smallest list
+// position over every power-of-two run of them.
+class SnapAxis {
+public:
+  explicit SnapAxis(const std::vector<float>& in_list_order) {
+    for (std::uint32_t i = 0; i < in_list_order.size(); ++i) {
+      if (!std::isnan(in_list_order[i])) {
+        sorted_.push_back({in_list_order[i], i});
+      }
+    }
+    std::sort(sorted_.begin(), sorted_.end(),
+              [](const Entry& a, const Entry& b) { return a.value < b.value; });
+    const std::size_t n = sorted_.size();
+    if (n == 0) {
+      return;
+    }
+    std::vector<std::uint32_t>& level0 = runs_.emplace_back(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      level0[i] = static_cast<std::uint32_t>(i);
+    }
+    for (std::size_t width = 2; width <= n; width *= 2) {
+      const std::vector<std::uint32_t>& prev = runs_.back();
+      std::vector<std::uint32_t> next(n - width + 1);
+      for (std::size_t i = 0; i < next.size(); ++i) {
+        next[i] = earlier(prev[i], prev[i + width / 2]);
+      }
+      runs_.push_back(std::move(next));
     }
   }
-  return std::nullopt;
-}
+
+  std::optional<float> first_near(float c) const {
+    // |c - v| < SNAP_DISTANCE, evaluated as the scan did, holds for one run of sorted values:
+    // c - v only falls as v grows.
+    auto lo = std::partition_point(sorted_.begin(), sorted_.end(),
+                                   [&](const Entry& e) { return !(c - e.value < SNAP_DISTANCE); });
+    auto hi = std::partition_point(lo, sorted_.end(),
+                                   [&](const Entry& e) { return c - e.value > -SNAP_DISTANCE; });
+    if (lo == hi) {
+      return std::nullopt;
+    }
+    const auto a = static_cast<std::size_t>(lo - sorted_.begin());
+    const auto b = static_cast<std::size_t>(hi - sorted_.begin()); // exclusive
+    const std::size_t level = std::bit_width(b - a) - 1;
+    const std::uint32_t first =
+        earlier(runs_[level][a], runs_[level][b - (std::size_t{1} << level)]);
+    return sorted_[first].value;
+  }
+
+private:
+  struct Entry {
+    float value;
+    std::uint32_t position; // in list order
+  };
+  std::uint32_t earlier(std::uint32_t i, std::uint32_t j) const {
+    return sorted_[i].position <= sorted_[j].position ? i : j;
+  }
+
+  std::vector<Entry> sorted_;
+  // runs_[k][i]: the sorted index of the earliest-listed value among sorted_[i, i + 2^k).
+  std::vector<std::vector<std::uint32_t>> runs_;
+};
 
 } // namespace
 
@@ -73,6 +129,8 @@ void snap_selection_to_elements(document::Floor& floor,
   if (xs.empty()) {
     return;
   }
+  const SnapAxis x_axis(xs);
+  const SnapAxis y_axis(ys);
   for_each_selected(floor, ids, [&](drawing::Element& e) {
     const drawing::BoundingBox b = e.shape.bounding_box();
     const drawing::Point2 c = e.shape.center();
@@ -82,12 +140,12 @@ void snap_selection_to_elements(document::Floor& floor,
     std::optional<float> dx, dy;
     for (const drawing::Point2& cand : candidates) {
       if (!dx) {
-        if (auto s = first_near(xs, cand.x)) {
+        if (auto s = x_axis.first_near(cand.x)) {
           dx = *s - cand.x;
         }
       }
       if (!dy) {
-        if (auto s = first_near(ys, cand.y)) {
+        if (auto s = y_axis.first_near(cand.y)) {
           dy = *s - cand.y;
         }
       }

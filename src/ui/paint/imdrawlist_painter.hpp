@@ -26,6 +26,8 @@ public:
   void text(Vec2 top_left, float size, Rgba color, std::string_view text) override;
   void image(TextureId texture, const ScreenRect& r, Vec2 uv_min, Vec2 uv_max, Rgba tint) override;
 
+  ImDrawList* list() const { return list_; }
+
 private:
   ImDrawList* list_;
   ImFont* font_;

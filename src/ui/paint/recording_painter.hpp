@@ -31,6 +31,7 @@ struct PaintOp {
   Rgba color;
   std::string text;
   TextureId texture = 0;
+  bool operator==(const PaintOp&) const = default;
 };
 
 class RecordingPainter final : public Painter {
@@ -104,5 +105,48 @@ private:
     return op;
   }
 };
+
+// Makes the recorded calls again on `target`, in order.
+inline void replay(const std::vector<PaintOp>& ops, Painter& target) {
+  for (const PaintOp& op : ops) {
+    const std::vector<Vec2>& p = op.points;
+    switch (op.kind) {
+    case PaintKind::RectFilled:
+      target.rect_filled({p[0], p[1]}, op.radius, op.color);
+      break;
+    case PaintKind::RectStroke:
+      target.rect_stroke({p[0], p[1]}, op.radius, op.width, op.color);
+      break;
+    case PaintKind::Line:
+      target.line(p[0], p[1], op.width, op.color);
+      break;
+    case PaintKind::Polyline:
+      target.polyline(p, op.closed, op.width, op.color);
+      break;
+    case PaintKind::ConvexFilled:
+      target.convex_filled(p, op.color);
+      break;
+    case PaintKind::Triangles:
+      target.triangles_filled(p, op.indices, op.color);
+      break;
+    case PaintKind::Circle:
+      target.circle_filled(p[0], op.radius, op.color);
+      break;
+    case PaintKind::Ring:
+      target.ring(p[0], op.radius, op.width, op.color);
+      break;
+    case PaintKind::Text:
+      if (op.closed) {
+        target.text_centered(p[0], op.radius, op.color, op.text);
+      } else {
+        target.text(p[0], op.radius, op.color, op.text);
+      }
+      break;
+    case PaintKind::Image:
+      target.image(op.texture, {p[0], p[1]}, p[2], p[3], op.color);
+      break;
+    }
+  }
+}
 
 } // namespace plantora::ui

@@ -186,5 +186,22 @@ TEST(DrawingTools, UnfinishedShapesSurviveAToolChange) {
   EXPECT_EQ(f.state.polygon_points.size(), 3u);
 }
 
+TEST(DrawingTools, AToolChangeDropsARectangleBeingDrawn) {
+  CanvasFixture f;
+  f.settings.tool = Tool::Rectangle;
+  InputFrame start = CanvasFixture::hover({10, 10});
+  start.drag_started = start.dragged = true;
+  start.interact_pos = Vec2{10, 10};
+  f.frame(start);
+  f.settings.tool = Tool::Line;
+  InputFrame stop = CanvasFixture::hover({200, 200});
+  stop.drag_stopped = true;
+  stop.interact_pos = Vec2{200, 200};
+  f.frame(stop);
+  EXPECT_TRUE(f.floor.elements.empty());
+  EXPECT_EQ(f.state.drag_mode, DragMode::Idle);
+  EXPECT_FALSE(f.state.drag_start);
+}
+
 } // namespace
 } // namespace plantora::ui

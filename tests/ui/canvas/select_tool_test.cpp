@@ -93,6 +93,53 @@ TEST(SelectTool, DraggingMovesTheSelectionAndRecordsOneEntry) {
   EXPECT_EQ(f.state.drag_mode, DragMode::Idle);
 }
 
+// A drag belongs to the tool that started it: changing tool mid-drag ends it as a release would,
+// so the move is undoable and the next click is honoured.
+TEST(SelectTool, AToolChangeEndsTheDrag) {
+  struct Case {
+    const char* name;
+    Tool switch_to;
+    bool release_under_other_tool;
+  } cases[] = {
+      {"to Rectangle, released there", Tool::Rectangle, true},
+      {"to Pan, released there", Tool::Pan, true},
+      {"to Polygon and back before the release", Tool::Polygon, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CanvasFixture f;
+    f.settings.snap_to_grid = true; // the move's end snaps as a release would
+    f.floor.add_element(rect_element("a", 0, 0, 50, 50));
+    InputFrame start = CanvasFixture::hover({10, 10});
+    start.drag_started = start.dragged = true;
+    start.interact_pos = Vec2{10, 10};
+    f.frame(start);
+    InputFrame move = CanvasFixture::hover({43, 10});
+    move.dragged = true;
+    move.drag_delta = {33, 0};
+    move.interact_pos = Vec2{43, 10};
+    f.frame(move);
+    ASSERT_EQ(f.state.drag_mode, DragMode::Moving);
+
+    f.settings.tool = c.switch_to;
+    move.drag_delta = {5, 0};
+    f.frame(move);
+    if (c.release_under_other_tool) {
+      InputFrame stop = CanvasFixture::hover({48, 10});
+      stop.drag_stopped = true;
+      stop.interact_pos = Vec2{48, 10};
+      f.frame(stop);
+    }
+    f.settings.tool = Tool::Select;
+    EXPECT_EQ(f.state.drag_mode, DragMode::Idle);
+    EXPECT_EQ(f.element("a").shape, drawing::Shape(drawing::Rect{40, 0, 50, 50}));
+    ASSERT_EQ(f.history.undo_stack().size(), 1u);
+
+    f.click({600, 400}); // on empty canvas: clears the selection
+    EXPECT_TRUE(f.state.selected_ids.empty());
+  }
+}
+
 TEST(SelectTool, AGroupMovesTogetherButAClickSelectsOne) {
   CanvasFixture f;
   for (const char* id : {"a", "b", "c"}) {

@@ -1,6 +1,12 @@
 #include "ui/canvas/canvas_fixture.hpp"
+#include "ui/canvas/snapping.hpp"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <random>
 
 namespace plantora::ui {
 namespace {
@@ -57,6 +63,72 @@ TEST(Snapping, ElementSnapUsesTheFirstCandidatePerAxis) {
     f.drag({620, 470}, {{c.to.x + 20, c.to.y + 20}});
     EXPECT_EQ(rect_of(f, "m").x, c.expect.x) << c.name;
     EXPECT_EQ(rect_of(f, "m").y, c.expect.y) << c.name;
+  }
+}
+
+// The plain scan of every snap point in floor order, as the index must answer it.
+void reference_snap(document::Floor& floor, const std::unordered_set<std::string>& ids) {
+  std::vector<float> xs, ys;
+  for (const drawing::Element* e : floor.visible_elements()) {
+    if (!ids.contains(e->id)) {
+      const drawing::BoundingBox b = e->shape.bounding_box();
+      const drawing::Point2 c = e->shape.center();
+      xs.insert(xs.end(), {b.min.x, b.max.x, c.x, c.x});
+      ys.insert(ys.end(), {c.y, c.y, b.min.y, b.max.y});
+    }
+  }
+  auto first_near = [](const std::vector<float>& values, float c) -> std::optional<float> {
+    for (float v : values) {
+      if (std::fabs(c - v) < SNAP_DISTANCE) {
+        return v;
+      }
+    }
+    return std::nullopt;
+  };
+  for (drawing::Element& e : floor.elements) {
+    if (!ids.contains(e.id)) {
+      continue;
+    }
+    const drawing::BoundingBox b = e.shape.bounding_box();
+    const drawing::Point2 c = e.shape.center();
+    std::optional<float> dx, dy;
+    for (drawing::Point2 p : std::array<drawing::Point2, 5>{
+             {{b.min.x, b.min.y}, {b.max.x, b.min.y}, {b.min.x, b.max.y}, {b.max.x, b.max.y}, c}}) {
+      if (!dx) {
+        if (auto v = first_near(xs, p.x)) {
+          dx = *v - p.x;
+        }
+      }
+      if (!dy) {
+        if (auto v = first_near(ys, p.y)) {
+          dy = *v - p.y;
+        }
+      }
+    }
+    e.shape.translate(dx.value_or(0.0f), dy.value_or(0.0f));
+  }
+}
+
+TEST(Snapping, ElementSnapMatchesTheScanOfAllSnapPoints) {
+  // Coordinates on a coarse lattice, so ties, repeats and points exactly 8 away are common.
+  std::mt19937 rng(7);
+  auto coarse = [&](int n) { return static_cast<float>(std::uniform_int_distribution(0, n)(rng)); };
+  for (int round = 0; round < 20; ++round) {
+    document::Floor floor{"f", "F"};
+    std::unordered_set<std::string> ids;
+    for (int i = 0; i < 300; ++i) {
+      drawing::Element e = rect_element("e" + std::to_string(i), coarse(60) * 4.0f,
+                                        coarse(40) * 4.0f, coarse(8) * 2.0f, coarse(8) * 2.0f);
+      e.visible = i % 17 != 0;
+      if (i % 9 == 0) {
+        ids.insert(e.id);
+      }
+      floor.add_element(std::move(e));
+    }
+    document::Floor expected = floor;
+    reference_snap(expected, ids);
+    snap_selection_to_elements(floor, ids);
+    ASSERT_EQ(floor.elements, expected.elements) << "round " << round;
   }
 }
 

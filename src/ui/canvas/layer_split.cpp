@@ -1,0 +1,125 @@
+#include "ui/canvas/layer_split.hpp"
+
+#include "ui/canvas/canvas_state.hpp"
+
+namespace plantora::ui {
+namespace {
+
+void add_point(KeyHasher& k, drawing::Point2 p) {
+  k.add(Vec2{p.x, p.y});
+}
+
+void add_color(KeyHasher& k, const std::optional<drawing::Color>& c) {
+  k.add(c ? (std::uint64_t{1} << 32) | (std::uint64_t{c->r} << 24) | (std::uint64_t{c->g} << 16) |
+                (std::uint64_t{c->b} << 8) | c->a
+          : 0u);
+}
+
+} // namespace
+
+void KeyHasher::add(std::string_view s) {
+  add(static_cast<std::uint64_t>(s.size()));
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, 8);
+    add(w);
+  }
+  if (i == s.size()) {
+    return;
+  }
+  std::uint64_t w = 0;
+  if (s.size() >= 8) {
+    std::memcpy(&w, s.data() + s.size() - 8, 8); // the last eight bytes, overlapping
+  } else {
+    for (; i < s.size(); ++i) {
+      w = (w << 8) | static_cast<unsigned char>(s[i]);
+    }
+  }
+  add(w);
+}
+
+void KeyHasher::add(const drawing::Element& e, bool selected) {
+  // Everything painting reads; the id only through the selection.
+  add(static_cast<std::uint64_t>(e.shape.kind.index()) | (selected ? 0x100u : 0u));
+  add(e.name);
+  add_color(*this, e.style.fill);
+  add_color(*this, e.style.stroke);
+  add(e.style.stroke_width);
+  add(e.rotation);
+  std::visit(
+      [&](const auto& s) {
+        using T = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<T, drawing::Rect>) {
+          add(Vec2{s.x, s.y});
+          add(Vec2{s.width, s.height});
+        } else if constexpr (std::is_same_v<T, drawing::Polygon>) {
+          add(static_cast<std::uint64_t>(s.points.size()));
+          for (drawing::Point2 p : s.points) {
+            add_point(*this, p);
+          }
+        } else if constexpr (std::is_same_v<T, drawing::Line>) {
+          add_point(*this, s.start);
+          add_point(*this, s.end);
+        } else {
+          add(static_cast<std::uint64_t>(s.segments.size()));
+          for (const drawing::PathSegment& seg : s.segments) {
+            add(static_cast<std::uint64_t>(seg.index()));
+            std::visit(
+                [&](const auto& g) {
+                  using G = std::decay_t<decltype(g)>;
+                  if constexpr (std::is_same_v<G, drawing::MoveTo> ||
+                                std::is_same_v<G, drawing::LineTo>) {
+                    add_point(*this, g.point);
+                  } else if constexpr (std::is_same_v<G, drawing::QuadTo>) {
+                    add_point(*this, g.control);
+                    add_point(*this, g.end);
+                  } else if constexpr (std::is_same_v<G, drawing::CubicTo>) {
+                    add_point(*this, g.control1);
+                    add_point(*this, g.control2);
+                    add_point(*this, g.end);
+                  }
+                },
+                seg);
+          }
+        }
+      },
+      e.shape.kind);
+}
+
+LayerSplit split_layers(const CanvasState& state, const document::Floor& floor) {
+  LayerSplit split;
+  split.visible = floor.visible_elements();
+  const std::size_t n = split.visible.size();
+  std::vector<bool> selected(state.selected_ids.empty() ? 0 : n);
+  std::size_t first = n, last = 0;
+  const bool live = state.drag_mode == DragMode::Moving || state.drag_mode == DragMode::Resizing ||
+                    state.drag_mode == DragMode::Rotating;
+  for (std::size_t i = 0; i < selected.size(); ++i) {
+    selected[i] = state.selected_ids.contains(split.visible[i]->id);
+    if (selected[i] && live) {
+      first = std::min(first, i);
+      last = i;
+    }
+  }
+  auto is_selected = [&](std::size_t i) { return !selected.empty() && selected[i]; };
+  split.live_begin = first;
+  split.live_end = first < n ? last + 1 : n;
+  if (state.layers == nullptr) {
+    return split; // painted directly: no keys needed
+  }
+  KeyHasher below, above;
+  for (std::size_t i = 0; i < split.live_begin; ++i) {
+    below.add(*split.visible[i], is_selected(i));
+  }
+  for (std::size_t i = split.live_end; i < n; ++i) {
+    above.add(*split.visible[i], is_selected(i));
+  }
+  below.add(static_cast<std::uint64_t>(split.live_begin));
+  above.add(static_cast<std::uint64_t>(n - split.live_end));
+  split.below = below.value();
+  split.above = above.value();
+  return split;
+}
+
+} // namespace plantora::ui

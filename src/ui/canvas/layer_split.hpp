@@ -1,0 +1,59 @@
+#pragma once
+// Which visible elements a frame paints live and which come from retained layers, with the keys
+// that say when a layer must be painted again.
+
+#include "document/floor.hpp"
+#include "ui/screen_geometry.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace plantora::ui {
+
+struct CanvasState;
+
+enum CanvasLayer : int {
+  LAYER_BELOW = 0, // canvas fill, grid and the elements before the live run
+  LAYER_ABOVE = 1, // the elements after it
+  LAYER_MINIMAP_BELOW = 2,
+  LAYER_MINIMAP_ABOVE = 3,
+};
+
+struct LayerSplit {
+  std::vector<const drawing::Element*> visible;
+  // Visible elements [live_begin, live_end) are painted live, every frame.
+  std::size_t live_begin = 0;
+  std::size_t live_end = 0;
+  std::uint64_t below = 0; // key of the elements before the live run, with their selection
+  std::uint64_t above = 0; // key of the elements after it
+};
+
+// While a selection is moved, resized or rotated, the run from its first to its last visible
+// member is live, so only that run is painted per frame and the order of painting holds; at any
+// other time the run is empty and everything belongs to the layer below.
+LayerSplit split_layers(const CanvasState& state, const document::Floor& floor);
+
+// A 64-bit key built word by word: quick, and sensitive to every bit of what is added.
+class KeyHasher {
+public:
+  void add(std::uint64_t v) {
+    h_ = (h_ ^ v) * 0x9E3779B97F4A7C15ull;
+    h_ ^= h_ >> 29;
+  }
+  void add(float v) { add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v))); }
+  void add(Vec2 v) {
+    add((static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v.x)) << 32) |
+        std::bit_cast<std::uint32_t>(v.y));
+  }
+  void add(std::string_view s);
+  void add(const drawing::Element& e, bool selected);
+  std::uint64_t value() const { return h_; }
+
+private:
+  std::uint64_t h_ = 0x6A09E667F3BCC909ull;
+};
+
+} // namespace plantora::ui
