@@ -1,11 +1,15 @@
-// One whole frame of the application (menus, bars, panels; no GPU) on a floor of 10,000
-// elements, idle and with the properties panel editing a selected element.
+// One whole application frame (theme, keyboard, menus, bars, both side panels with auto-sync on,
+// canvas with its retained layers, no GPU) on a floor of 10,000 elements: idle, and while
+// dragging a selection of 100 elements. The budgets are 2 ms idle and 8 ms in a drag frame.
 
 #include "../tests/support/imgui_headless.hpp"
 #include "app/plantora_app.hpp"
+#include "bench_floor.hpp"
 #include "util/clock.hpp"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace {
 
@@ -19,42 +23,67 @@ public:
   void set_clipboard_text(std::string_view) override {}
 };
 
-void fill(document::Floor& floor) {
-  for (int i = 0; i < 10000; ++i) {
-    drawing::Element e;
-    e.id = "room_" + std::to_string(i + 1);
-    e.name = "Room " + std::to_string(i + 1);
-    e.shape =
-        drawing::Rect{static_cast<float>(i % 100) * 10, static_cast<float>(i / 100) * 10, 8, 8};
-    floor.elements.push_back(std::move(e));
-  }
-}
-
-void run(benchmark::State& state, bool selected) {
+struct App {
   testing::HeadlessImGui imgui;
-  util::SteadyClock clock;
-  app::PlantoraApp app(app::AppEnvironment{.clock = &clock, .recent_files_path = std::nullopt});
-  fill(app.project.current_floor_mut());
-  if (selected) {
-    app.canvas.selected_id = "room_9999";
-    app.canvas.selected_ids = {"room_9999"};
-  }
+  util::TestClock clock;
+  bench_floor::CpuLayerCache layers;
+  app::PlantoraApp app{app::AppEnvironment{
+      .clock = &clock, .recent_files_path = std::nullopt, .canvas_layers = &layers}};
   NullShell shell;
-  for (int i = 0; i < 3; ++i)
-    imgui.frame([&] { app.update(shell); });
-  for (auto _ : state)
-    imgui.frame([&] { app.update(shell); });
-}
 
-void BM_AppFrameIdle(benchmark::State& state) {
-  run(state, false);
-}
-void BM_AppFrameWithSelection(benchmark::State& state) {
-  run(state, true);
-}
+  App() { bench_floor::fill(app.project.current_floor_mut()); }
 
-BENCHMARK(BM_AppFrameIdle)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AppFrameWithSelection)->Unit(benchmark::kMicrosecond);
+  // Times `update` alone; the toolkit's NewFrame and Render are left out.
+  double frame() {
+    clock.advance(std::chrono::milliseconds(16));
+    ImGui::NewFrame();
+    const auto t0 = std::chrono::steady_clock::now();
+    app.update(shell);
+    const auto t1 = std::chrono::steady_clock::now();
+    ImGui::Render();
+    return std::chrono::duration<double>(t1 - t0).count();
+  }
+};
+
+void BM_AppUpdateIdle(benchmark::State& st) {
+  App a;
+  a.imgui.mouse_to({600, 400});
+  for (int i = 0; i < 5; ++i)
+    a.frame();
+  for (auto _ : st)
+    st.SetIterationTime(a.frame());
+  st.counters["layer_repaints"] = static_cast<double>(a.layers.repaints());
+}
+BENCHMARK(BM_AppUpdateIdle)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_AppUpdateDragging100(benchmark::State& st) {
+  App a;
+  a.app.canvas_settings.snap_to_grid = false;
+  a.imgui.mouse_to({600, 400});
+  a.frame();
+  const auto& elements = a.app.project.current_floor().elements;
+  for (int i = 0; i < 400 && a.app.canvas.selected_ids.size() < 100; i += 4) {
+    a.app.canvas.selected_ids.insert(elements[static_cast<std::size_t>(i)].id);
+  }
+  a.frame();
+  const ImVec2 press{a.app.canvas.origin.x + 3.0f * a.app.canvas.scale,
+                     a.app.canvas.origin.y + 2.0f * a.app.canvas.scale};
+  a.imgui.mouse_to(press);
+  a.frame();
+  a.imgui.mouse_button(0, true);
+  a.frame();
+  float dx = 10.0f;
+  for (auto _ : st) {
+    dx = -dx;
+    a.imgui.mouse_to({press.x + 20.0f + dx, press.y + 20.0f});
+    st.SetIterationTime(a.frame());
+  }
+  st.counters["layer_repaints"] = static_cast<double>(a.layers.repaints());
+  if (a.app.canvas.drag_mode != ui::DragMode::Moving) {
+    st.SkipWithError("the drag did not move the selection");
+  }
+}
+BENCHMARK(BM_AppUpdateDragging100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

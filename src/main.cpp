@@ -2,6 +2,7 @@
 
 #include "app/plantora_app.hpp"
 #include "platform/app_data.hpp"
+#include "platform/gl_layer_cache.hpp"
 #include "platform/logging.hpp"
 #include "platform/window_shell.hpp"
 #include "ui/theme/fonts.hpp"
@@ -20,11 +21,14 @@ int main() {
   const platform::WindowOptions options;
   const auto outcome = platform::run_window(options, [&clock]() -> platform::FrameUpdate {
     ui::load_fonts(ImGui::GetIO());
+    // The layers live in GL textures: they go with the frame function, before the GL context.
+    auto layers = std::make_shared<platform::GlLayerCache>();
     auto app = std::make_shared<app::PlantoraApp>(app::AppEnvironment{
         .clock = &clock,
         .recent_files_path = platform::recent_files_path(),
+        .canvas_layers = layers.get(),
     });
-    return [app](app::Shell& shell) { app->update(shell); };
+    return [app, layers](app::Shell& shell) { app->update(shell); };
   });
   if (!outcome) {
     std::fprintf(stderr, "Error: %s\n", outcome.error().description.c_str());

@@ -9,6 +9,7 @@ void PlantoraApp::new_project() {
   project = document::Project::make_default();
   json_editor.sync_from_project(project);
   canvas = ui::CanvasState{};
+  canvas.layers = env_.canvas_layers;
   history = drawing::History{};
   current_file.reset();
 }

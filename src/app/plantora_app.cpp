@@ -25,6 +25,7 @@ constexpr float CONFIGURATION_MIN_WIDTH = 250.0f;
 
 PlantoraApp::PlantoraApp(AppEnvironment env)
     : project(document::Project::make_default()), env_(std::move(env)) {
+  canvas.layers = env_.canvas_layers;
   load_recent_files();
 }
 

@@ -6,6 +6,7 @@
 #include "drawing/history.hpp"
 #include "drawing/shape.hpp"
 #include "ui/canvas/canvas_settings.hpp"
+#include "ui/paint/layer_cache.hpp"
 #include "ui/canvas/canvas_state.hpp"
 #include "ui/json_editor/json_editor_state.hpp"
 #include "util/clock.hpp"
@@ -24,6 +25,8 @@ struct AppEnvironment {
   util::Clock* clock = nullptr; // not owned; outlives the app
   // "plantora/recent_files.json" under the roaming folder, or none when that folder is unknown.
   std::optional<std::filesystem::path> recent_files_path;
+  // Retained canvas layers of the real window; none paints everything every frame. Not owned.
+  ui::LayerCache* canvas_layers = nullptr;
 };
 
 // Widths of the side panels; the user drags their inner edges. UI memory of the run only.
