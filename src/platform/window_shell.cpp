@@ -1,4 +1,5 @@
 #include "platform/window_shell.hpp"
+#include "platform/open_url.hpp"
 
 #include "platform/imgui_gl.hpp"
 #include "util/log.hpp"
@@ -277,6 +278,10 @@ void WindowShell::close() {
 
 void WindowShell::set_clipboard_text(std::string_view text) {
   glfwSetClipboardString(window_, std::string(text).c_str());
+}
+
+void WindowShell::open_url(std::string_view url) {
+  open_with_default_handler(url);
 }
 
 FramePixels WindowShell::read_framebuffer() const {

@@ -67,6 +67,7 @@ public:
   void request_repaint_after(double seconds) override;
   void close() override;
   void set_clipboard_text(std::string_view text) override;
+  void open_url(std::string_view url) override;
 
   GLFWwindow* native_window() const { return window_; }
   long frames_drawn() const { return frames_drawn_; }
