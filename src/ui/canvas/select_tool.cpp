@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <string_view>
 
 namespace plantora::ui {
@@ -117,9 +118,13 @@ std::optional<std::uint8_t> CanvasState::handle_at(const document::Floor& floor,
   if (distance(screen, h.rotate) < ROTATE_GRAB_RADIUS) {
     return HANDLE_ROTATE;
   }
-  // A rotated rectangle's edge midpoints are drawn but cannot be grabbed.
-  const std::uint8_t grabbable = h.rotated ? 4 : 8;
-  for (std::uint8_t i = 0; i < grabbable; ++i) {
+  // A rotated rectangle's corners are tried in the order of its rotated corners (top-left,
+  // top-right, bottom-right, bottom-left); its edge midpoints are drawn but cannot be grabbed.
+  static constexpr std::uint8_t unrotated_order[] = {0, 1, 2, 3, 4, 5, 6, 7};
+  static constexpr std::uint8_t rotated_order[] = {0, 1, 3, 2};
+  const std::span<const std::uint8_t> order =
+      h.rotated ? std::span<const std::uint8_t>(rotated_order) : unrotated_order;
+  for (const std::uint8_t i : order) {
     if (distance(screen, h.resize[i]) < RESIZE_GRAB_RADIUS) {
       return i;
     }
@@ -149,7 +154,8 @@ void CanvasState::handle_select_tool(const InputFrame& in, document::Floor& floo
       const drawing::Element* first = find_element(floor, id);
       if (first->group_id) {
         for (const drawing::Element& other : floor.elements) {
-          if (other.group_id == first->group_id) {
+          // The pressed element stays as `select` left it: Shift can take it out of the set.
+          if (other.group_id == first->group_id && other.id != id) {
             selected_ids.insert(other.id);
           }
         }

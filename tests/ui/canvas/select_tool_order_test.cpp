@@ -1,5 +1,4 @@
-// Select-tool cases where the canvas still differs from what it should do. Disabled until fixed;
-// each comment says what the test shows.
+// Select-tool cases that once went wrong: Shift with groups, and the order handles are tried in.
 
 #include "ui/canvas/canvas_fixture.hpp"
 
@@ -13,9 +12,8 @@ using testing::rect_element;
 using Ids = std::unordered_set<std::string>;
 
 // Shift+drag on a selected member of a group takes that member out of the selection and adds only
-// the group's other members. The canvas adds the whole group back, pressed member included, so the
-// member Shift removed still moves, and its move is recorded.
-TEST(SelectToolFaults, DISABLED_ShiftDragOnASelectedGroupMemberLeavesItOut) {
+// the group's other members, so the member Shift removed stays where it is.
+TEST(SelectToolOrder, ShiftDragOnASelectedGroupMemberLeavesItOut) {
   CanvasFixture f;
   f.floor.add_element(rect_element("a", 0, 0, 40, 40));
   f.floor.add_element(rect_element("b", 200, 0, 40, 40));
@@ -35,9 +33,8 @@ TEST(SelectToolFaults, DISABLED_ShiftDragOnASelectedGroupMemberLeavesItOut) {
 
 // A rotated rectangle's corners are tried in the order of its rotated corners (top-left,
 // top-right, bottom-right, bottom-left). Where two corners lie within grab reach, as at the
-// bottom edge of a narrow rectangle, the bottom-right one (3) wins; the canvas tries bottom-left
-// (2) first.
-TEST(SelectToolFaults, DISABLED_RotatedCornersAreTriedInCornerOrder) {
+// bottom edge of a narrow rectangle, the bottom-right one (3) wins over bottom-left (2).
+TEST(SelectToolOrder, RotatedCornersAreTriedInCornerOrder) {
   CanvasFixture f;
   f.floor.add_element(rect_element("r", 100, 100, 10, 60));
   f.element("r").rotation = 0.3f;
