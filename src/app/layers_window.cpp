@@ -17,7 +17,9 @@ void show_layers_panel(PlantoraApp& app) {
   ImGui::SetNextWindowSize(ImVec2(200.0f, 300.0f), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + 120.0f),
                           ImGuiCond_FirstUseEver);
-  if (ImGui::Begin("Layers", nullptr, ImGuiWindowFlags_NoSavedSettings)) {
+  if (ImGui::Begin("Layers", nullptr,
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
+                       ImGuiWindowFlags_NoScrollWithMouse)) {
     auto& floor = app.project.current_floor_mut();
     if (ImGui::Button("+"))
       add_layer(floor);

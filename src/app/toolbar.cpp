@@ -45,12 +45,14 @@ void show_tool_buttons(ui::CanvasSettings& settings, const ui::ThemeColors& colo
     const auto& t = TOOLS[i];
     const auto& b = buttons[i];
     const bool current = settings.tool == t.tool;
-    ImU32 fill = im_color(current ? colors.tool_selected : colors.tool_idle);
-    if (!current && b.held)
-      fill = ImGui::GetColorU32(ImGuiCol_ButtonActive);
-    else if (!current && b.hovered)
-      fill = ImGui::GetColorU32(ImGuiCol_ButtonHovered);
-    draw->AddRectFilled(b.min, b.max, fill, style.FrameRounding);
+    // The fill shows only which tool is current; pointing and pressing show as an outline.
+    draw->AddRectFilled(b.min, b.max, im_color(current ? colors.tool_selected : colors.tool_idle),
+                        style.FrameRounding);
+    if (b.held || b.hovered)
+      draw->AddRect(
+          b.min, b.max,
+          ImGui::GetColorU32(b.held ? ImGuiCol_SeparatorActive : ImGuiCol_SeparatorHovered),
+          style.FrameRounding);
     // Each line centred in the button.
     const float line_height = ImGui::GetTextLineHeight();
     const std::string& text = texts[i];

@@ -30,6 +30,66 @@ TEST_F(AppTest, FreshStartEditMenuIsDisabledAndFileMenuEnabledWhereBuilt) {
   EXPECT_FALSE(item("menu/Export PDF").enabled);
 }
 
+// Every item of every menu at a fresh start, top to bottom: exact label and whether it is enabled.
+// Items whose commands are not part of the program yet are shown disabled.
+TEST_F(AppTest, EveryMenuItemLabelOrderAndEnablingAtStart) {
+  frame();
+  EXPECT_EQ(probe.texts_with_prefix("menubar/"),
+            (std::vector<std::string>{"File", "Edit", "View", "Preview", "Settings", "Help"}));
+  using Items = std::vector<std::pair<std::string, bool>>;
+  const std::pair<const char*, Items> menus[] = {
+      {"File",
+       {{"New Project", true},
+        {"Open... (Ctrl+O)", false},
+        {"Recent Files", true},
+        {"Save (Ctrl+S)", false},
+        {"Save As...", false},
+        {"Import SVG as Elements...", false},
+        {"Import Background...", false},
+        {"Clear Background", false},
+        {"Export SVG", false},
+        {"Export PNG", false},
+        {"Export PDF", false},
+        {"Export JSON Config", false},
+        {"Exit", true}}},
+      {"Edit",
+       {{"Undo (Ctrl+Z)", false},
+        {"Redo (Ctrl+Y)", false},
+        {"Copy (Ctrl+C)", false},
+        {"Paste (Ctrl+V)", false},
+        {"Delete (Del)", false},
+        {"Lock Selected (Ctrl+L)", false},
+        {"Unlock Selected (Ctrl+Shift+L)", false},
+        {"Group (Ctrl+G)", false},
+        {"Ungroup (Ctrl+Shift+G)", false},
+        {"Sync JSON from Canvas", true}}},
+      {"View",
+       {{"Reset View", true},
+        {"Zoom to Fit", true},
+        {"Zoom to Selection", false},
+        {"Show Grid", true},
+        {"Snap to Grid", true},
+        {"Snap to Elements", true},
+        {"Show Minimap", true},
+        {"Properties Panel", true},
+        {"Layers Panel", true},
+        {"Auto-save", false},
+        {"Switch to Light Mode", true}}},
+      {"Preview", {{"Open Preview Window", false}}},
+      {"Settings", {{"Configure Home Assistant...", false}}},
+      {"Help", {{"Keyboard Shortcuts", true}, {"About Plantora", true}}},
+  };
+  for (const auto& [title, expected] : menus) {
+    open_menu(title);
+    Items shown;
+    for (const auto& i : probe.items)
+      if (i.id.starts_with("menu/") || i.id == "menubar/Recent Files")
+        shown.emplace_back(i.text, i.enabled);
+    EXPECT_EQ(shown, expected) << title;
+    click_at(ImVec2(700.0f, 450.0f)); // a click outside closes the menu
+  }
+}
+
 TEST(EditMenuModel, UndoAndRedoLabelsCarryTheNewestDescription) {
   drawing::History h;
   EXPECT_EQ(app::undo_entry(h), (MenuEntry{"Undo (Ctrl+Z)", false}));
