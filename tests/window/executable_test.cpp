@@ -65,9 +65,18 @@ TEST_F(ExecutableTest, IdlesWithoutCpuAndExitsWithZeroWhenTheWindowIsClosed) {
   EXPECT_EQ(window_name(display, *window), "Plantora");
 
   // Once the first frames are drawn, a window without input or repaint requests sleeps. A busy
-  // loop would use a whole second of CPU here.
-  std::this_thread::sleep_for(1s);
-  const long before = child.cpu_ticks();
+  // loop would use a whole second of CPU here. On a loaded machine the first frames can take a
+  // while, so wait until the program has gone quiet (or give up after 20 s) before measuring.
+  long before = child.cpu_ticks();
+  for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(500ms);
+    const long now = child.cpu_ticks();
+    const bool quiet = now - before <= 1;
+    before = now;
+    if (quiet) {
+      break;
+    }
+  }
   std::this_thread::sleep_for(1s);
   const long used = child.cpu_ticks() - before;
   EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 5) << "CPU ticks used in one idle second";
