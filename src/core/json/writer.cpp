@@ -49,8 +49,15 @@ void append_json_string(std::string& out, std::string_view s) {
 }
 
 void Writer::newline_indent(std::size_t level) {
-  out_ += '\n';
-  out_.append(level * 2, ' ');
+  // One append for the line feed and the usual shallow indents.
+  static constexpr std::string_view feed = "\n                ";
+  const std::size_t width = level * 2;
+  if (width < feed.size()) {
+    out_.append(feed.data(), width + 1);
+  } else {
+    out_ += '\n';
+    out_.append(width, ' ');
+  }
 }
 
 void Writer::before_value() {
@@ -62,7 +69,7 @@ void Writer::before_value() {
     return;
   if (has_members_.back())
     out_ += ',';
-  has_members_.back() = true;
+  has_members_.back() = 1;
   newline_indent(has_members_.size());
 }
 
@@ -76,11 +83,11 @@ void Writer::key(std::string_view name) {
 void Writer::open(char bracket) {
   before_value();
   out_ += bracket;
-  has_members_.push_back(false);
+  has_members_.push_back(0);
 }
 
 void Writer::close(char bracket) {
-  const bool had_members = has_members_.back();
+  const bool had_members = has_members_.back() != 0;
   has_members_.pop_back();
   if (had_members)
     newline_indent(has_members_.size());

@@ -37,7 +37,7 @@ private:
   void newline_indent(std::size_t level);
 
   std::string out_;
-  std::vector<bool> has_members_; // one per open container
+  std::vector<char> has_members_; // one per open container; char, not the packed bool vector
   bool after_key_ = false;
 };
 

@@ -37,6 +37,28 @@ void release_if_replaced(ImGuiID id, const std::string& text) {
     ImGui::ClearActiveID();
 }
 
+// True when the box may take the focus this frame: it has it, or a click or key press may give it.
+bool may_activate(ImGuiID id) {
+  if (ImGui::GetActiveID() == id)
+    return true;
+  const ImGuiIO& io = ImGui::GetIO();
+  for (const bool clicked : io.MouseClicked)
+    if (clicked)
+      return true;
+  for (const float held : io.KeysDownDuration)
+    if (held == 0.0f)
+      return true;
+  return io.InputQueueCharacters.Size > 0;
+}
+
+// An unfocused box only counts the text's lines to size its scroll area and draws nothing (its
+// text colour is transparent), so it is given line feeds alone instead of the whole text.
+std::string& line_feeds(std::size_t lines) {
+  static std::string feeds;
+  feeds.assign(lines > 0 ? lines - 1 : 0, '\n');
+  return feeds;
+}
+
 struct Layout {
   ImFont* font;
   float size;
@@ -132,7 +154,12 @@ TextEditResult show_json_text_edit(const char* label, std::string& text, ImVec2 
   const ImVec2 ime_before = g.PlatformImePos;
   g.PlatformImePos = ImVec2(FLT_MAX, FLT_MAX);
   TextEditResult result;
-  result.changed = ImGui::InputTextMultiline(label, &text, size, ImGuiInputTextFlags_AllowTabInput);
+  const bool whole = may_activate(id);
+  if (!whole)
+    cache.refresh(text);
+  std::string& shown = whole ? text : line_feeds(cache.line_count());
+  result.changed =
+      ImGui::InputTextMultiline(label, &shown, size, ImGuiInputTextFlags_AllowTabInput) && whole;
   ImGui::PopStyleColor();
   const ImVec2 cursor = g.PlatformImePos;
   if (cursor.x == FLT_MAX)
