@@ -56,8 +56,10 @@ void BM_AppUpdateIdle(benchmark::State& st) {
 }
 BENCHMARK(BM_AppUpdateIdle)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Arg 1: auto-sync on (the configuration text follows every drag frame); 0: off.
 void BM_AppUpdateDragging100(benchmark::State& st) {
   App a;
+  a.app.json_editor.auto_sync = st.range(0) != 0;
   a.app.canvas_settings.snap_to_grid = false;
   a.imgui.mouse_to({600, 400});
   a.frame();
@@ -83,7 +85,12 @@ void BM_AppUpdateDragging100(benchmark::State& st) {
     st.SkipWithError("the drag did not move the selection");
   }
 }
-BENCHMARK(BM_AppUpdateDragging100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppUpdateDragging100)
+    ->ArgName("auto_sync")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
