@@ -29,17 +29,17 @@ struct VariantSpec {
 };
 
 namespace detail {
-bool missing_field(Reader& r, const RecordSpec& spec, std::uint32_t seen);
-bool short_array(Reader& r, const RecordSpec& spec, std::size_t index);
+bool missing_field(Reader& r, const RecordSpec& layout, std::uint32_t seen);
+bool short_array(Reader& r, const RecordSpec& layout, std::size_t index);
 bool duplicate_field(Reader& r, std::string_view name);
-int find_field(const RecordSpec& spec, std::string_view key);
-int find_variant(Reader& r, const VariantSpec& spec, std::string_view name);
+int find_field(const RecordSpec& layout, std::string_view key);
+int find_variant(Reader& r, const VariantSpec& layout, std::string_view name);
 } // namespace detail
 
 // Reads one record; read_field(i) reads the value of field i. Unknown keys are skipped, a field
 // given twice is an error, missing fields are reported once the object is read.
 template <class ReadField>
-bool read_record(Reader& r, const RecordSpec& spec, ReadField&& read_field) {
+bool read_record(Reader& r, const RecordSpec& layout, ReadField&& read_field) {
   const int c = r.peek();
   bool first = true;
   if (c == '{') {
@@ -53,7 +53,7 @@ bool read_record(Reader& r, const RecordSpec& spec, ReadField&& read_field) {
         return false;
       if (next == Next::End)
         break;
-      const int index = detail::find_field(spec, key);
+      const int index = detail::find_field(layout, key);
       if (index < 0) {
         if (!r.colon() || !r.skip_value())
           return false;
@@ -61,31 +61,31 @@ bool read_record(Reader& r, const RecordSpec& spec, ReadField&& read_field) {
       }
       const std::uint32_t bit = std::uint32_t{1} << index;
       if (seen & bit)
-        return detail::duplicate_field(r, spec.fields[index].name);
+        return detail::duplicate_field(r, layout.fields[index].name);
       seen |= bit;
       if (!r.colon() || !read_field(static_cast<std::size_t>(index)))
         return false;
     }
     r.end_object();
-    return detail::missing_field(r, spec, seen);
+    return detail::missing_field(r, layout, seen);
   }
   if (c == '[') {
     if (!r.begin_array())
       return false;
-    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
       const Next next = r.next_element(first);
       if (next == Next::Error)
         return false;
       if (next == Next::End) {
         r.end_array();
-        return detail::short_array(r, spec, i);
+        return detail::short_array(r, layout, i);
       }
       if (!read_field(i))
         return false;
     }
     return r.end_fixed_array();
   }
-  return r.invalid_type(spec.name);
+  return r.invalid_type(layout.name);
 }
 
 // Reads a JSON array; read_item() reads one element.
@@ -129,17 +129,17 @@ template <class ReadEntry> bool read_map(Reader& r, ReadEntry&& read_entry) {
 // Reads an externally tagged variant: {"Name": content} or the bare string "Name".
 // read_variant(index, bare) reads the content (bare: given as a string, without content).
 template <class ReadVariant>
-bool read_variant(Reader& r, const VariantSpec& spec, ReadVariant&& read_variant) {
+bool read_variant(Reader& r, const VariantSpec& layout, ReadVariant&& read_variant) {
   const int c = r.peek();
   std::string_view name;
   if (c == '"') {
     if (!r.read_string(name))
       return false;
-    const int index = detail::find_variant(r, spec, name);
+    const int index = detail::find_variant(r, layout, name);
     return index >= 0 && read_variant(static_cast<std::size_t>(index), true);
   }
   if (c != '{')
-    return r.invalid_type(std::string("enum ") + std::string(spec.name));
+    return r.invalid_type(std::string("enum ") + std::string(layout.name));
   if (!r.begin_object())
     return false;
   const int k = r.peek();
@@ -148,7 +148,7 @@ bool read_variant(Reader& r, const VariantSpec& spec, ReadVariant&& read_variant
   bool first = true;
   if (r.next_key(first, name) == Next::Error)
     return false;
-  const int index = detail::find_variant(r, spec, name);
+  const int index = detail::find_variant(r, layout, name);
   if (index < 0 || !r.colon() || !read_variant(static_cast<std::size_t>(index), false))
     return false;
   const int after = r.peek();
@@ -161,7 +161,7 @@ bool read_variant(Reader& r, const VariantSpec& spec, ReadVariant&& read_variant
 
 // "invalid type: unit variant, expected {kind} {enum}::{variant}" for a bare variant name whose
 // variant carries content.
-bool unit_variant_error(Reader& r, std::string_view kind, const VariantSpec& spec,
+bool unit_variant_error(Reader& r, std::string_view kind, const VariantSpec& layout,
                         std::size_t index);
 
 } // namespace plantora::json
