@@ -13,14 +13,16 @@
 namespace plantora::ui::json_editor {
 namespace {
 
-TEST(JsonEditorPanel, DrawsTakesTypingAndClearsThePrimarySelection) {
+// The panel in a window on the right, as the application lays it out.
+struct PanelScene {
   testing::HeadlessImGui gui;
   util::TestClock clock;
   document::Project project = document::Project::make_default();
   JsonEditorState state;
-  std::optional<std::string> selected = "room_1";
+  std::optional<std::string> selected;
   std::optional<double> repaint;
-  const auto frame = [&] {
+
+  void frame() {
     gui.frame([&] {
       ImGui::SetNextWindowPos({1000, 20});
       ImGui::SetNextWindowSize({380, 860});
@@ -28,79 +30,65 @@ TEST(JsonEditorPanel, DrawsTakesTypingAndClearsThePrimarySelection) {
       repaint = state.show(project, selected, clock);
       ImGui::End();
     });
-  };
-  frame();
-  EXPECT_NE(state.json_text.find("\"ground\""), std::string::npos);
-  EXPECT_EQ(state.validation, ValidationStatus(Valid{}));
-  EXPECT_EQ(selected, "room_1");
-  EXPECT_EQ(repaint, std::nullopt);
+  }
+  // A click inside the text box gives it the keyboard focus.
+  void click_into_box() {
+    gui.mouse_to({1100, 300});
+    gui.mouse_button(0, true);
+    frame();
+    gui.mouse_button(0, false);
+    frame();
+  }
+};
 
-  gui.mouse_to({1100, 300}); // inside the text box
-  gui.mouse_button(0, true);
-  frame();
-  gui.mouse_button(0, false);
-  frame();
-  EXPECT_EQ(selected, std::nullopt);
+TEST(JsonEditorPanel, DrawsTakesTypingAndClearsThePrimarySelection) {
+  PanelScene p;
+  p.selected = "room_1";
+  p.frame();
+  EXPECT_NE(p.state.json_text.find("\"ground\""), std::string::npos);
+  EXPECT_EQ(p.state.validation, ValidationStatus(Valid{}));
+  EXPECT_EQ(p.selected, "room_1");
+  EXPECT_EQ(p.repaint, std::nullopt);
 
-  const std::string before = state.json_text;
-  gui.type_text("x");
-  frame();
-  EXPECT_NE(state.json_text, before);
-  EXPECT_TRUE(std::holds_alternative<Invalid>(state.validation));
-  EXPECT_TRUE(state.last_edit.has_value());
-  EXPECT_FALSE(state.pending_apply);
+  p.click_into_box();
+  EXPECT_EQ(p.selected, std::nullopt);
 
-  gui.key(keys::Backspace, true);
-  frame();
-  gui.key(keys::Backspace, false);
-  frame();
-  EXPECT_EQ(state.json_text, before);
-  EXPECT_TRUE(state.pending_apply);
-  EXPECT_EQ(repaint, 0.1);
+  const std::string before = p.state.json_text;
+  p.gui.type_text("x");
+  p.frame();
+  EXPECT_NE(p.state.json_text, before);
+  EXPECT_TRUE(std::holds_alternative<Invalid>(p.state.validation));
+  EXPECT_TRUE(p.state.last_edit.has_value());
+  EXPECT_FALSE(p.state.pending_apply);
+
+  p.gui.key(keys::Backspace, true);
+  p.frame();
+  p.gui.key(keys::Backspace, false);
+  p.frame();
+  EXPECT_EQ(p.state.json_text, before);
+  EXPECT_TRUE(p.state.pending_apply);
+  EXPECT_EQ(p.repaint, 0.1);
 }
 
 // A text replaced from outside while the box has the focus (a project opened with Ctrl+O) is
 // shown, and the box's older copy is not written back by the next keystroke.
 TEST(JsonEditorPanel, TextReplacedWhileFocusedIsShownAndKept) {
-  testing::HeadlessImGui gui;
-  util::TestClock clock;
-  document::Project project = document::Project::make_default();
-  JsonEditorState state;
-  std::optional<std::string> selected;
-  const auto frame = [&] {
-    gui.frame([&] {
-      ImGui::SetNextWindowPos({1000, 20});
-      ImGui::SetNextWindowSize({380, 860});
-      ImGui::Begin("Configuration");
-      state.show(project, selected, clock);
-      ImGui::End();
-    });
-  };
-  frame();
-  gui.mouse_to({1100, 300});
-  gui.mouse_button(0, true);
-  frame();
-  gui.mouse_button(0, false);
-  frame();
+  PanelScene p;
+  p.frame();
+  p.click_into_box();
   ASSERT_TRUE(ImGui::IsAnyItemActive());
 
   document::Project opened = document::Project::make_default();
   opened.floors[0].name = "Opened";
   opened.config.floors[0].name = "Opened";
-  state.sync_from_project(opened);
-  const std::string replaced = state.json_text;
-  frame();
-  gui.type_text("x");
-  frame();
-  EXPECT_EQ(state.json_text, replaced);
-  EXPECT_NE(state.json_text.find("Opened"), std::string::npos);
+  p.state.sync_from_project(opened);
+  const std::string replaced = p.state.json_text;
+  p.frame();
+  p.gui.type_text("x");
+  p.frame();
+  EXPECT_EQ(p.state.json_text, replaced);
+  EXPECT_NE(p.state.json_text.find("Opened"), std::string::npos);
 }
-
-} // namespace
-} // namespace plantora::ui::json_editor
-
-namespace plantora::ui::json_editor {
-namespace {
 
 std::string clipboard;
 const char* read_clipboard(void*) {
@@ -109,43 +97,26 @@ const char* read_clipboard(void*) {
 
 // Megabytes of garbage pasted into the box are validated and shown, and change nothing else.
 TEST(JsonEditorPanel, PastedMegabytesAreValidatedAndDrawn) {
-  testing::HeadlessImGui gui;
-  gui.io().GetClipboardTextFn = read_clipboard;
+  PanelScene p;
+  p.gui.io().GetClipboardTextFn = read_clipboard;
   clipboard.clear();
   for (int i = 0; i < 40'000; ++i)
     clipboard += "{\"k\xC3\xBC\": [1e999, \"\\\"\t, nul}\n";
-  util::TestClock clock;
-  document::Project project = document::Project::make_default();
-  const document::Project before = project;
-  JsonEditorState state;
-  std::optional<std::string> selected;
-  const auto frame = [&] {
-    gui.frame([&] {
-      ImGui::SetNextWindowPos({1000, 20});
-      ImGui::SetNextWindowSize({380, 860});
-      ImGui::Begin("Configuration");
-      state.show(project, selected, clock);
-      ImGui::End();
-    });
-  };
-  frame();
-  gui.mouse_to({1100, 300});
-  gui.mouse_button(0, true);
-  frame();
-  gui.mouse_button(0, false);
-  frame();
-  gui.ctrl(true);
-  gui.key('V', true);
-  frame();
-  gui.key('V', false);
-  gui.ctrl(false);
-  frame();
-  EXPECT_GT(state.json_text.size(), clipboard.size());
-  EXPECT_TRUE(std::holds_alternative<Invalid>(state.validation));
-  clock.advance(std::chrono::seconds(5));
-  frame();
-  EXPECT_EQ(project.floors, before.floors);
-  EXPECT_EQ(project.config, before.config);
+  const document::Project before = p.project;
+  p.frame();
+  p.click_into_box();
+  p.gui.ctrl(true);
+  p.gui.key('V', true);
+  p.frame();
+  p.gui.key('V', false);
+  p.gui.ctrl(false);
+  p.frame();
+  EXPECT_GT(p.state.json_text.size(), clipboard.size());
+  EXPECT_TRUE(std::holds_alternative<Invalid>(p.state.validation));
+  p.clock.advance(std::chrono::seconds(5));
+  p.frame();
+  EXPECT_EQ(p.project.floors, before.floors);
+  EXPECT_EQ(p.project.config, before.config);
 }
 
 } // namespace
