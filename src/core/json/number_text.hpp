@@ -2,6 +2,7 @@
 // Text forms of numbers, independent of the locale: the JSON form of 32-bit floats, the shortest
 // form without exponent (SVG attributes, numbers quoted in messages) and fixed decimals.
 
+#include <cstddef>
 #include <string>
 
 namespace plantora::json {
@@ -10,6 +11,11 @@ namespace plantora::json {
 // 1.5e-7, 3.4028235e38, -0.0. A NaN or an infinity gives "null".
 std::string f32_to_json(float value);
 void append_f32_json(std::string& out, float value);
+// The same text written at `out`, which has room for F32_JSON_MAX bytes; returns its end.
+inline constexpr std::size_t F32_JSON_MAX = 24;
+char* write_f32_json(char* out, float value);
+// The same text by the general path alone, for finite non-zero values (for tests of the fast one).
+std::string f32_json_general(float value);
 
 // Shortest digits that read back to the same value, never with an exponent and without a point
 // for whole values: "800", "12.5", "-3", "-0", "NaN", "inf", "-inf".

@@ -31,10 +31,12 @@ public:
   std::string take() { return std::move(out_); }
 
 private:
-  void before_value();
+  // What comes before a value: nothing after a key, else a comma, line feed and indent.
+  std::size_t prefix_bound() const;
+  char* write_prefix(char* p);
+  static char* write_newline_indent(char* p, std::size_t level);
   void open(char bracket);
   void close(char bracket);
-  void newline_indent(std::size_t level);
 
   std::string out_;
   std::vector<char> has_members_; // one per open container; char, not the packed bool vector

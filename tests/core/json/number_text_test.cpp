@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace plantora::json {
 namespace {
@@ -60,6 +61,30 @@ TEST(NumberText, FormsReadBackExactly) {
         ASSERT_EQ(res.ptr, text.data() + text.size()) << text;
         ASSERT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(value)) << text;
       }
+    }
+  }
+}
+
+// The quick path for everyday coordinates must give the general path's text, at its edges too:
+// the ends of its range, powers of two, ties, and values just beside round decimals.
+TEST(NumberText, F32JsonQuickPathMatchesGeneral) {
+  std::vector<float> values = {1e-3f,       0.0009999999f, 16777215.0f, 16777216.0f, 8388607.5f,
+                               2097152.25f, 1234567.5f,    0.1f,        0.3f,        1.0f,
+                               2.0f,        0.5f,          4096.0f,     99999.99f,   0.001953125f};
+  for (const float edge : {1e-3f, 0.1f, 1.0f, 10.0f, 1024.0f, 16777216.0f}) {
+    const auto bits = std::bit_cast<std::uint32_t>(edge);
+    for (std::uint32_t k = 0; k < 8; ++k) {
+      values.push_back(std::bit_cast<float>(bits + k));
+      values.push_back(std::bit_cast<float>(bits - k));
+    }
+  }
+  // Every float of a few ranges where coordinates live, seen through a stride.
+  for (std::uint32_t bits = std::bit_cast<std::uint32_t>(1e-3f);
+       bits < std::bit_cast<std::uint32_t>(16777216.0f); bits += 997)
+    values.push_back(std::bit_cast<float>(bits));
+  for (const float v : values) {
+    for (const float s : {v, -v}) {
+      ASSERT_EQ(f32_to_json(s), f32_json_general(s)) << std::hexfloat << s;
     }
   }
 }
