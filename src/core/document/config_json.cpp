@@ -35,6 +35,16 @@ void write_sensor(Writer& w, const SensorConfig& s) {
 }
 
 void write_room(Writer& w, const RoomConfig& room) {
+  if (room.sensors.empty()) {
+    // The usual room: one flat object, written in one go.
+    const json::FlatMember members[] = {
+        json::FlatMember::string("name", room.name),
+        json::FlatMember::real("center_x", room.center_x),
+        json::FlatMember::real("center_y", room.center_y),
+        json::FlatMember::empty_object("sensors"),
+    };
+    return w.flat_object(members);
+  }
   w.begin_object();
   w.key("name");
   w.string(room.name);

@@ -25,27 +25,18 @@ using json::Writer;
 // ---- Writing ----
 
 void write_point(Writer& w, const Point2& p) {
-  w.begin_object();
-  w.key("x");
-  w.f32(p.x);
-  w.key("y");
-  w.f32(p.y);
-  w.end_object();
+  const json::FlatMember members[] = {json::FlatMember::real("x", p.x),
+                                      json::FlatMember::real("y", p.y)};
+  w.flat_object(members);
 }
 
 void write_color(Writer& w, const std::optional<Color>& c) {
   if (!c)
     return w.null();
-  w.begin_object();
-  w.key("r");
-  w.unsigned_int(c->r);
-  w.key("g");
-  w.unsigned_int(c->g);
-  w.key("b");
-  w.unsigned_int(c->b);
-  w.key("a");
-  w.unsigned_int(c->a);
-  w.end_object();
+  const json::FlatMember members[] = {
+      json::FlatMember::unsigned_int("r", c->r), json::FlatMember::unsigned_int("g", c->g),
+      json::FlatMember::unsigned_int("b", c->b), json::FlatMember::unsigned_int("a", c->a)};
+  w.flat_object(members);
 }
 
 void write_optional_string(Writer& w, const std::optional<std::string>& s) {

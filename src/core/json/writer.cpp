@@ -39,12 +39,21 @@ char* write_escaped(char* p, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
   const char* in = s.data();
   const char* end = in + s.size();
+  std::uint64_t w = 0;
   for (; end - in >= 8; in += 8, p += 8) {
-    std::uint64_t w = 0;
     std::memcpy(&w, in, 8);
     if (!plain_word(w))
       break;
     std::memcpy(p, in, 8);
+  }
+  if (in != end && end - in < 8 && s.size() >= 8) {
+    // A short rest: the text's last eight bytes, overlapping what is already copied.
+    std::memcpy(&w, end - 8, 8);
+    if (plain_word(w)) {
+      const std::size_t rest = static_cast<std::size_t>(end - in);
+      std::memcpy(p + rest - 8, end - 8, 8);
+      return p + rest;
+    }
   }
   for (; in < end; ++in) {
     const auto c = static_cast<unsigned char>(*in);
@@ -100,17 +109,21 @@ template <class Fill> void append_with(std::string& out, std::size_t max_bytes, 
   });
 }
 
+// Indents up to this width are copied in one fixed-size move.
+constexpr std::size_t quick_indent = 32;
+
+std::size_t indent_bound(std::size_t level) {
+  return 1 + std::max(quick_indent, 2 * level);
+}
+
 } // namespace
 
 void append_json_string(std::string& out, std::string_view s) {
   append_with(out, escaped_bound(s) + 2, [&](char* p) { return write_quoted(p, s); });
 }
 
-// Indents up to this width are copied in one fixed-size move.
-constexpr std::size_t quick_indent = 32;
-
 std::size_t Writer::prefix_bound() const {
-  return 2 + std::max(quick_indent, 2 * has_members_.size());
+  return 1 + indent_bound(has_members_.size());
 }
 
 char* Writer::write_prefix(char* p) {
@@ -198,6 +211,60 @@ void Writer::null() {
     p = write_prefix(p);
     std::memcpy(p, "null", 4);
     return p + 4;
+  });
+}
+
+void Writer::flat_object(std::span<const FlatMember> members) {
+  using Kind = FlatMember::Kind;
+  const std::size_t level = has_members_.size() + 1;
+  std::size_t bound = prefix_bound() + 1 + indent_bound(level - 1) + 1;
+  for (const FlatMember& m : members) {
+    bound += 1 + indent_bound(level) + escaped_bound(m.key) + 4;
+    switch (m.kind) {
+    case Kind::String:
+      bound += escaped_bound(m.text) + 2;
+      break;
+    case Kind::F32:
+      bound += F32_JSON_MAX;
+      break;
+    case Kind::Unsigned:
+      bound += 20;
+      break;
+    case Kind::EmptyObject:
+      bound += 2;
+      break;
+    }
+  }
+  append_with(out_, bound, [&](char* p) {
+    p = write_prefix(p);
+    *p++ = '{';
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      const FlatMember& m = members[i];
+      if (i > 0)
+        *p++ = ',';
+      p = write_quoted(write_newline_indent(p, level), m.key);
+      *p++ = ':';
+      *p++ = ' ';
+      switch (m.kind) {
+      case Kind::String:
+        p = write_quoted(p, m.text);
+        break;
+      case Kind::F32:
+        p = write_f32_json(p, m.f32);
+        break;
+      case Kind::Unsigned:
+        p = std::to_chars(p, p + 20, m.number).ptr;
+        break;
+      case Kind::EmptyObject:
+        *p++ = '{';
+        *p++ = '}';
+        break;
+      }
+    }
+    if (!members.empty())
+      p = write_newline_indent(p, level - 1);
+    *p++ = '}';
+    return p;
   });
 }
 

@@ -3,11 +3,35 @@
 // containers as {} and [], no line break after the last bracket.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace plantora::json {
+
+// A member of an object whose values are all scalars or empty objects, written in one go.
+struct FlatMember {
+  enum class Kind : std::uint8_t { String, F32, Unsigned, EmptyObject };
+  std::string_view key;
+  Kind kind = Kind::EmptyObject;
+  std::string_view text;
+  float f32 = 0.0f;
+  std::uint64_t number = 0;
+
+  static FlatMember string(std::string_view key, std::string_view value) {
+    return {key, Kind::String, value, 0.0f, 0};
+  }
+  static FlatMember real(std::string_view key, float value) {
+    return {key, Kind::F32, {}, value, 0};
+  }
+  static FlatMember unsigned_int(std::string_view key, std::uint64_t value) {
+    return {key, Kind::Unsigned, {}, 0.0f, value};
+  }
+  static FlatMember empty_object(std::string_view key) {
+    return {key, Kind::EmptyObject, {}, 0.0f, 0};
+  }
+};
 
 class Writer {
 public:
@@ -23,6 +47,8 @@ public:
   void unsigned_int(std::uint64_t value);
   void boolean(bool value);
   void null();
+  // An object of these members, laid out as the calls one by one would lay it out.
+  void flat_object(std::span<const FlatMember> members);
 
   // Room for a text of about `bytes`, so large documents grow without copying.
   void reserve(std::size_t bytes) { out_.reserve(bytes); }

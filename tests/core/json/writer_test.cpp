@@ -74,11 +74,59 @@ TEST(Writer, StringEscaping) {
       {std::string("\x00\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\x7f\""},
       {"caf\xc3\xa9 \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xf0\x9f\x98\x80\""},
       {"", "\"\""},
+      // Escapes in the last bytes of a longer text, and in its first eight.
+      {"room_1234\"", "\"room_1234\\\"\""},
+      {"abcdefgh\n", "\"abcdefgh\\n\""},
+      {"a\"cdefghijklmnopq", "\"a\\\"cdefghijklmnopq\""},
   };
   for (const auto& c : cases) {
     std::string out;
     append_json_string(out, c.raw);
     EXPECT_EQ(out, c.written);
+  }
+}
+
+// A flat object must come out exactly as the member-by-member calls lay it out, at any depth.
+TEST(Writer, FlatObjectMatchesMemberCalls) {
+  const std::string long_text(3000, 'q');
+  const FlatMember members[] = {
+      FlatMember::string("na\"me", "a\tb"), FlatMember::real("x", 12.5f),
+      FlatMember::real("nan", NAN),         FlatMember::unsigned_int("n", 18446744073709551615u),
+      FlatMember::empty_object("sensors"),  FlatMember::string("long", long_text),
+  };
+  for (const int depth : {0, 1, 20}) {
+    Writer flat;
+    Writer calls;
+    for (Writer* w : {&flat, &calls}) {
+      for (int i = 0; i < depth; ++i) {
+        w->begin_array();
+        w->null();
+      }
+    }
+    flat.flat_object(members);
+    flat.flat_object({});
+    calls.begin_object();
+    calls.key("na\"me");
+    calls.string("a\tb");
+    calls.key("x");
+    calls.f32(12.5f);
+    calls.key("nan");
+    calls.f32(NAN);
+    calls.key("n");
+    calls.unsigned_int(18446744073709551615u);
+    calls.key("sensors");
+    calls.begin_object();
+    calls.end_object();
+    calls.key("long");
+    calls.string(long_text);
+    calls.end_object();
+    calls.begin_object();
+    calls.end_object();
+    for (Writer* w : {&flat, &calls}) {
+      for (int i = 0; i < depth; ++i)
+        w->end_array();
+    }
+    EXPECT_EQ(flat.text(), calls.text()) << "depth " << depth;
   }
 }
 
