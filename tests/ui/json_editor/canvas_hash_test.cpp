@@ -46,6 +46,7 @@ std::vector<document::Floor> fixture() {
   g.add_element(element("inf", "inf", drawing::Rect{inf, -inf, 1.0f, 1.0f}));
   g.add_element(element(std::string("a\0b", 3), "\xFF\xFE", drawing::Rect{1, 2, 3, 4}));
   g.add_element(element("long", std::string(5000, 'n'), drawing::Rect{0.05f, 0.15f, 0, 0}));
+  g.add_element(element(std::string(9000, 'i'), "longer", drawing::Rect{-0.05f, -0.15f, 0, 0}));
   for (int i = 0; i < 300; ++i)
     g.add_element(element("e" + std::to_string(i), "Element " + std::to_string(i),
                           drawing::Rect{i * 1.7f, i * -0.9f, 6.0f, 4.0f}));
@@ -58,7 +59,7 @@ std::vector<document::Floor> fixture() {
 TEST(CanvasHash, ValuesStayAsTheyWere) {
   const std::vector<document::Floor> floors = fixture();
   EXPECT_EQ(JsonEditorState::compute_canvas_hash({}), 15130871412783076140u);
-  EXPECT_EQ(JsonEditorState::compute_canvas_hash(floors), 9213289353122490247u);
+  EXPECT_EQ(JsonEditorState::compute_canvas_hash(floors), 9133178556242830669u);
   EXPECT_EQ(JsonEditorState::compute_canvas_hash({floors[1]}), 826216784526169358u);
   EXPECT_EQ(JsonEditorState::compute_canvas_hash({floors[2]}), 3580265275549717479u);
 }
