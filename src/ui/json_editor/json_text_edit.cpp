@@ -169,7 +169,8 @@ TextEditResult show_json_text_edit(const char* label, std::string& text, ImVec2 
   ImGuiWindow* box = text_box_window(label, id);
   if (box == nullptr || !box->Active)
     return result;
-  cache.refresh(text);
+  if (whole) // otherwise the box never saw the text, and the cache has it already
+    cache.refresh(text);
   const ImGuiStyle& style = ImGui::GetStyle();
   ImGuiInputTextState* state = ImGui::GetInputTextState(id);
   const bool scrolled_x =
