@@ -33,19 +33,29 @@ drawing::Element room_placeholder(const std::string& key, const RoomConfig& room
 // collisions is needed.
 std::uint64_t id_hash(std::string_view s) {
   constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
-  std::uint64_t h = s.size() * k;
+  const auto load = [](const char* p, auto word) {
+    std::memcpy(&word, p, sizeof word);
+    return static_cast<std::uint64_t>(word);
+  };
   const char* p = s.data();
-  std::size_t n = s.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = std::rotl((h ^ w) * k, 31);
+  const std::size_t n = s.size();
+  std::uint64_t h = n * k;
+  std::uint64_t last = 0;
+  if (n > 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      h = std::rotl((h ^ load(p + i, std::uint64_t{})) * k, 31);
+    last = load(p + n - 8, std::uint64_t{}); // overlaps the last word read
+  } else if (n >= 4) {
+    last = load(p, std::uint32_t{}) | load(p + n - 4, std::uint32_t{}) << 32;
+  } else if (n > 0) {
+    last = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+           static_cast<unsigned char>(p[n - 1]) << 16;
   }
-  std::uint64_t w = 0;
-  for (std::size_t i = 0; i < n; ++i)
-    w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-  h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-  return h ^ (h >> 32);
+  // Every input bit reaches the low bits that pick the slot.
+  h ^= last;
+  h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+  h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 33);
 }
 
 // The rooms of one floor in an open-addressed table, rebuilt per sync: one hash per element
