@@ -1,9 +1,13 @@
 #include "document/project.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace plantora::document {
 
@@ -25,23 +29,122 @@ drawing::Element room_placeholder(const std::string& key, const RoomConfig& room
   return e;
 }
 
-void sync_rooms_from_floor(const Floor& floor, FloorConfig& floor_config) {
-  auto& rooms = floor_config.rooms;
-  std::unordered_set<std::string_view> ids;
-  ids.reserve(floor.elements.size());
-  for (const drawing::Element& e : floor.elements) {
-    ids.insert(e.id);
-    const drawing::Point2 c = e.shape.center();
-    auto it = rooms.find(e.id);
-    if (it == rooms.end()) {
-      rooms.emplace(e.id, RoomConfig{e.name, c.x, c.y, {}});
-    } else {
-      it->second.name = e.name;
-      it->second.center_x = c.x;
-      it->second.center_y = c.y;
+// Word at a time; ids are short and come from this project, so no defence against chosen
+// collisions is needed.
+std::uint64_t id_hash(std::string_view s) {
+  constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+  const auto load = [](const char* p, auto word) {
+    std::memcpy(&word, p, sizeof word);
+    return static_cast<std::uint64_t>(word);
+  };
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  std::uint64_t h = n * k;
+  std::uint64_t last = 0;
+  if (n > 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      h = std::rotl((h ^ load(p + i, std::uint64_t{})) * k, 31);
+    last = load(p + n - 8, std::uint64_t{}); // overlaps the last word read
+  } else if (n >= 4) {
+    last = load(p, std::uint32_t{}) | load(p + n - 4, std::uint32_t{}) << 32;
+  } else if (n > 0) {
+    last = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+           static_cast<unsigned char>(p[n - 1]) << 16;
+  }
+  // Every input bit reaches the low bits that pick the slot.
+  h ^= last;
+  h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+  h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 33);
+}
+
+// The rooms of one floor in an open-addressed table, rebuilt per sync: one hash per element
+// instead of a map search, and a mark on every room that an element still names.
+class RoomTable {
+public:
+  using Rooms = std::map<std::string, RoomConfig>;
+
+  RoomTable(Rooms& rooms, std::size_t element_count) : rooms_(rooms) {
+    // Room for every room and every element's id at under half load.
+    const std::size_t most = rooms.size() + element_count;
+    slots_.resize(std::bit_ceil(std::max<std::size_t>(2 * most, 16)));
+    mask_ = slots_.size() - 1;
+    for (auto it = rooms.begin(); it != rooms.end(); ++it) {
+      Slot& slot = free_slot(id_hash(it->first));
+      slot.room = it;
+      slot.used = true;
     }
   }
-  std::erase_if(rooms, [&](const auto& entry) { return !ids.contains(entry.first); });
+
+  // The room named `id`, created from `make` when there is none; marked as named.
+  template <class Make> RoomConfig& named(std::string_view id, Make&& make) {
+    const std::uint64_t h = id_hash(id);
+    const auto tag = static_cast<std::uint32_t>(h >> 32);
+    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+      Slot& slot = slots_[i];
+      if (!slot.used) {
+        slot.room = rooms_.emplace(std::string(id), make()).first;
+        slot.tag = tag;
+        slot.used = true;
+        return mark(slot);
+      }
+      if (slot.tag == tag && slot.room->first == id)
+        return mark(slot);
+    }
+  }
+
+  // Drops the rooms that no element named.
+  void erase_unnamed() {
+    if (named_ == rooms_.size())
+      return;
+    for (const Slot& slot : slots_)
+      if (slot.used && !slot.named)
+        rooms_.erase(slot.room);
+  }
+
+private:
+  struct Slot {
+    Rooms::iterator room;
+    std::uint32_t tag = 0;
+    bool used = false;
+    bool named = false;
+  };
+
+  Slot& free_slot(std::uint64_t h) {
+    std::size_t i = h & mask_;
+    while (slots_[i].used)
+      i = (i + 1) & mask_;
+    slots_[i].tag = static_cast<std::uint32_t>(h >> 32);
+    return slots_[i];
+  }
+
+  RoomConfig& mark(Slot& slot) {
+    if (!slot.named) {
+      slot.named = true;
+      ++named_;
+    }
+    return slot.room->second;
+  }
+
+  Rooms& rooms_;
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t named_ = 0;
+};
+
+// Each element in turn sets its room's name and centre, so of elements sharing an id the last
+// one wins; rooms no element names go, the sensors of the others stay.
+void sync_rooms_from_floor(const Floor& floor, FloorConfig& floor_config) {
+  RoomTable table(floor_config.rooms, floor.elements.size());
+  for (const drawing::Element& e : floor.elements) {
+    const drawing::Point2 c = e.shape.center();
+    RoomConfig& room = table.named(e.id, [&] { return RoomConfig{e.name, c.x, c.y, {}}; });
+    if (room.name != e.name)
+      room.name = e.name;
+    room.center_x = c.x;
+    room.center_y = c.y;
+  }
+  table.erase_unnamed();
 }
 
 void apply_room(drawing::Element& e, const RoomConfig& room) {

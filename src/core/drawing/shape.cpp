@@ -1,6 +1,8 @@
 #include "drawing/shape.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
@@ -12,15 +14,38 @@ constexpr float kFloatMax = std::numeric_limits<float>::max();
 constexpr float kLineTolerance = 5.0f;
 constexpr float kNoRotation = 0.001f;
 
+bool is_signalling(float v) {
+  return std::isnan(v) && (std::bit_cast<std::uint32_t>(v) & 0x00400000u) == 0;
+}
+
+// What the library's fminf and fmaxf give, inlined (calls to them were most of the box's cost):
+// for numbers the second operand unless the first is strictly smaller (larger), zeros of either
+// sign alike; a quiet NaN operand is skipped, two NaNs or a signalling one give NaN.
+float nan_result(float a, float b) {
+  return (std::isnan(a) && std::isnan(b)) || is_signalling(a) || is_signalling(b)
+             ? a + b
+             : (std::isnan(a) ? b : a);
+}
+float fmin_of(float a, float b) {
+  if (std::isunordered(a, b)) [[unlikely]]
+    return nan_result(a, b);
+  return a < b ? a : b;
+}
+float fmax_of(float a, float b) {
+  if (std::isunordered(a, b)) [[unlikely]]
+    return nan_result(a, b);
+  return a > b ? a : b;
+}
+
 // Folds points into a box with min/max that skip NaN operands. Starts from finite extremes, so an
 // axis of only NaN coordinates keeps (M, -M).
 struct BoxFold {
   BoundingBox box{{kFloatMax, kFloatMax}, {-kFloatMax, -kFloatMax}};
   void add(Point2 p) {
-    box.min.x = std::fmin(box.min.x, p.x);
-    box.min.y = std::fmin(box.min.y, p.y);
-    box.max.x = std::fmax(box.max.x, p.x);
-    box.max.y = std::fmax(box.max.y, p.y);
+    box.min.x = fmin_of(box.min.x, p.x);
+    box.min.y = fmin_of(box.min.y, p.y);
+    box.max.x = fmax_of(box.max.x, p.x);
+    box.max.y = fmax_of(box.max.y, p.y);
   }
 };
 
@@ -109,8 +134,8 @@ BoundingBox Shape::bounding_box() const {
         if constexpr (std::is_same_v<T, Rect>) {
           return {{s.x, s.y}, {s.x + s.width, s.y + s.height}};
         } else if constexpr (std::is_same_v<T, Line>) {
-          return {{std::fmin(s.start.x, s.end.x), std::fmin(s.start.y, s.end.y)},
-                  {std::fmax(s.start.x, s.end.x), std::fmax(s.start.y, s.end.y)}};
+          return {{fmin_of(s.start.x, s.end.x), fmin_of(s.start.y, s.end.y)},
+                  {fmax_of(s.start.x, s.end.x), fmax_of(s.start.y, s.end.y)}};
         } else if constexpr (std::is_same_v<T, Polygon>) {
           if (s.points.empty()) {
             return {};

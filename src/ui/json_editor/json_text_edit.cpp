@@ -76,10 +76,14 @@ void paint_line(ImDrawList* dl, const Layout& at, std::string_view text, std::si
   const char* base = text.data();
   std::size_t i = begin;
   while (i < end && x <= at.clip.z) {
-    unsigned int c = 0;
-    const int len = ImTextCharFromUtf8(&c, base + i, base + end);
+    unsigned int c = static_cast<unsigned char>(base[i]);
     const std::size_t at_byte = i;
-    i += static_cast<std::size_t>(std::max(len, 1));
+    if (c < 0x80) { // what the decoder gives for ASCII, without the call
+      ++i;
+    } else {
+      const int len = ImTextCharFromUtf8(&c, base + i, base + end);
+      i += static_cast<std::size_t>(std::max(len, 1));
+    }
     if (c == '\r')
       continue;
     const ImFontGlyph* glyph = at.font->FindGlyph(static_cast<ImWchar>(c));
@@ -169,7 +173,8 @@ TextEditResult show_json_text_edit(const char* label, std::string& text, ImVec2 
   ImGuiWindow* box = text_box_window(label, id);
   if (box == nullptr || !box->Active)
     return result;
-  cache.refresh(text);
+  if (whole) // otherwise the box never saw the text, and the cache has it already
+    cache.refresh(text);
   const ImGuiStyle& style = ImGui::GetStyle();
   ImGuiInputTextState* state = ImGui::GetInputTextState(id);
   const bool scrolled_x =

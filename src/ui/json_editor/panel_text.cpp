@@ -68,12 +68,21 @@ std::size_t decode(std::string_view s, std::size_t i, std::uint32_t& cp) {
 
 // Index of the first character the text box cannot hold as it is, or npos.
 std::size_t first_unsafe(std::string_view s) {
+  constexpr std::uint64_t high = 0x8080808080808080ull;
   std::size_t i = 0;
   while (i < s.size()) {
+    // Nearly all of a configuration is ASCII: 32 bytes are tested at a time.
+    while (i + 32 <= s.size()) {
+      std::uint64_t w[4];
+      std::memcpy(w, s.data() + i, sizeof w);
+      if (((w[0] | w[1] | w[2] | w[3]) & high) != 0)
+        break;
+      i += 32;
+    }
     if (i + 8 <= s.size()) {
       std::uint64_t word = 0;
       std::memcpy(&word, s.data() + i, 8);
-      if ((word & 0x8080808080808080ull) == 0) {
+      if ((word & high) == 0) {
         i += 8;
         continue;
       }

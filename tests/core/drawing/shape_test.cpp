@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <math.h>
 #include <numbers>
 
 namespace plantora::drawing {
@@ -47,6 +50,43 @@ TEST(ShapeBoundingBox, ByKind) {
     EXPECT_EQ(box.min.y, c.box.min.y) << c.what;
     EXPECT_EQ(box.max.x, c.box.max.x) << c.what;
     EXPECT_EQ(box.max.y, c.box.max.y) << c.what;
+  }
+}
+
+// The box's min and max are inlined; they must give what std::fmin and std::fmax give, to the
+// bit, for zeros of both signs, infinities and quiet or signalling NaNs in any order.
+TEST(ShapeBoundingBox, MinAndMaxAreTheLibrarysToTheBit) {
+  const float values[] = {0.0f,
+                          -0.0f,
+                          1.0f,
+                          -1.0f,
+                          kMax,
+                          -kMax,
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::denorm_min(),
+                          kNaN,
+                          -kNaN,
+                          std::numeric_limits<float>::signaling_NaN()};
+  const auto bits = [](float v) {
+    return std::isnan(v) ? 0x7FC00000u : std::bit_cast<std::uint32_t>(v);
+  };
+  // Through pointers, so that the compiler cannot fold the reference values its own way.
+  float (*volatile lib_fmin)(float, float) = ::fminf;
+  float (*volatile lib_fmax)(float, float) = ::fmaxf;
+  for (const float a : values) {
+    for (const float b : values) {
+      const BoundingBox line = Shape(Line{{a, b}, {b, a}}).bounding_box();
+      EXPECT_EQ(bits(line.min.x), bits(lib_fmin(a, b))) << a << " " << b;
+      EXPECT_EQ(bits(line.max.x), bits(lib_fmax(a, b))) << a << " " << b;
+      EXPECT_EQ(bits(line.min.y), bits(lib_fmin(b, a))) << a << " " << b;
+      EXPECT_EQ(bits(line.max.y), bits(lib_fmax(b, a))) << a << " " << b;
+      const BoundingBox poly = Shape(Polygon{{{a, b}, {b, a}, {a, a}}}).bounding_box();
+      const float lo = lib_fmin(lib_fmin(lib_fmin(kMax, a), b), a);
+      const float hi = lib_fmax(lib_fmax(lib_fmax(-kMax, a), b), a);
+      EXPECT_EQ(bits(poly.min.x), bits(lo)) << a << " " << b;
+      EXPECT_EQ(bits(poly.max.x), bits(hi)) << a << " " << b;
+    }
   }
 }
 
