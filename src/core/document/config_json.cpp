@@ -15,6 +15,16 @@ using json::Writer;
 // ---- Writing ----
 
 void write_sensor(Writer& w, const SensorConfig& s) {
+  if (s.headers.empty()) {
+    // The usual sensor: one flat object, written in one go.
+    const json::FlatMember members[] = {
+        json::FlatMember::string("url", s.url),
+        json::FlatMember::string("unit", s.unit),
+        json::FlatMember::empty_object("headers"),
+        json::FlatMember::string("entity_id", s.entity_id ? *s.entity_id : std::string_view()),
+    };
+    return w.flat_object(std::span(members, s.entity_id ? 4 : 3));
+  }
   w.begin_object();
   w.key("url");
   w.string(s.url);
