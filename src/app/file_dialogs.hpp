@@ -1,0 +1,25 @@
+#pragma once
+// Native open and save dialogs as a port; modal: the frame waits for the answer.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plantora::app {
+
+struct FileFilter {
+  std::string name;                    // "Plantora Project"
+  std::vector<std::string> extensions; // "svj"; "*" matches every file
+};
+
+class FileDialogs {
+public:
+  virtual ~FileDialogs() = default;
+  // None when cancelled.
+  virtual std::optional<std::filesystem::path> pick_file(const std::vector<FileFilter>& filters) = 0;
+  virtual std::optional<std::filesystem::path>
+  save_file(const std::vector<FileFilter>& filters, const std::string& proposed_name) = 0;
+};
+
+} // namespace plantora::app
