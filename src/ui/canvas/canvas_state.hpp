@@ -42,6 +42,9 @@ struct CanvasState {
   std::uint8_t active_handle = HANDLE_NONE;
   std::optional<Vec2> drag_start;
   std::optional<drawing::Element> drag_original;
+  // Copies of the moved elements taken at a move's start, one per selected element, in floor
+  // order: the end of the move records every one of them that changed.
+  std::vector<drawing::Element> drag_moved_originals;
   // The tool that started the drag under way; another tool ends it (end_drag).
   Tool drag_tool = Tool::Select;
   Vec2 pan;
@@ -108,6 +111,9 @@ struct CanvasState {
   std::optional<std::size_t> topmost_hit(const document::Floor& floor, drawing::Point2 p) const;
   // The handle of the primary rectangle under a screen position.
   std::optional<std::uint8_t> handle_at(const document::Floor& floor, Vec2 screen) const;
+  // A move keeps a copy of every selected element and records one Modify per changed element.
+  void copy_moved_elements(const document::Floor& floor);
+  void record_moved_elements(const document::Floor& floor, drawing::History& history);
 };
 
 } // namespace plantora::ui

@@ -9,6 +9,8 @@
 #include <numbers>
 #include <span>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace plantora::ui {
 namespace {
@@ -160,6 +162,7 @@ void CanvasState::handle_select_tool(const InputFrame& in, document::Floor& floo
           }
         }
       }
+      copy_moved_elements(floor);
       drag_start = p;
       drag_mode = DragMode::Moving;
       drag_tool = Tool::Select;
@@ -232,7 +235,10 @@ void CanvasState::end_drag(document::Floor& floor, const CanvasSettings& setting
   if (drag_mode == DragMode::Moving && settings.snap_to_elements) {
     snap_selection_to_elements(floor, selected_ids);
   }
-  if (drag_mode != DragMode::Idle && drag_mode != DragMode::Drawing && drag_original) {
+  if (drag_mode == DragMode::Moving) {
+    record_moved_elements(floor, history);
+  } else if ((drag_mode == DragMode::Resizing || drag_mode == DragMode::Rotating) &&
+             drag_original) {
     const drawing::Element* now = find_element(floor, drag_original->id);
     if (now != nullptr && !(*now == *drag_original)) {
       history.push(
@@ -243,6 +249,37 @@ void CanvasState::end_drag(document::Floor& floor, const CanvasSettings& setting
   drag_mode = DragMode::Idle;
   active_handle = HANDLE_NONE;
   drag_original.reset();
+  drag_moved_originals.clear();
+}
+
+void CanvasState::copy_moved_elements(const document::Floor& floor) {
+  drag_moved_originals.clear();
+  std::unordered_set<std::string_view> done;
+  for (const drawing::Element& e : floor.elements) {
+    // A move touches the first element of each selected id only.
+    if (selected_ids.contains(e.id) && done.insert(e.id).second) {
+      drag_moved_originals.push_back(e.clone());
+    }
+  }
+}
+
+void CanvasState::record_moved_elements(const document::Floor& floor, drawing::History& history) {
+  std::unordered_map<std::string_view, const drawing::Element*> before;
+  before.reserve(drag_moved_originals.size());
+  for (const drawing::Element& e : drag_moved_originals) {
+    before.emplace(e.id, &e);
+  }
+  for (const drawing::Element& now : floor.elements) {
+    const auto it = before.find(now.id);
+    if (it == before.end()) {
+      continue;
+    }
+    const drawing::Element& original = *it->second;
+    before.erase(it); // later elements with the same id were not moved
+    if (!(now == original)) {
+      history.push(drawing::Action::modify(original.id, original, now.clone(), floor.id));
+    }
+  }
 }
 
 } // namespace plantora::ui

@@ -27,8 +27,9 @@ TEST(SelectToolOrder, ShiftDragOnASelectedGroupMemberLeavesItOut) {
   EXPECT_EQ(f.state.selected_id, "b");
   EXPECT_EQ(f.element("a").shape, drawing::Shape(drawing::Rect{0, 0, 40, 40}));
   EXPECT_EQ(f.element("b").shape, drawing::Shape(drawing::Rect{205, 10, 40, 40}));
-  // Only the pressed element's copy is compared at the end, and it did not change.
-  EXPECT_TRUE(f.history.undo_stack().empty());
+  // Only the moved member is recorded; the one Shift removed did not change.
+  ASSERT_EQ(f.history.undo_stack().size(), 1u);
+  EXPECT_EQ(std::get<drawing::ModifyAction>(f.history.undo_stack()[0].change).id, "b");
 }
 
 // A rotated rectangle's corners are tried in the order of its rotated corners (top-left,

@@ -59,7 +59,7 @@ TEST(SelectTool, ClicksPickTheTopmostVisibleElement) {
   EXPECT_FALSE(f.state.selected_id);
 }
 
-TEST(SelectTool, DraggingMovesTheSelectionAndRecordsOneEntry) {
+TEST(SelectTool, DraggingMovesTheSelectionAndRecordsEveryChangedElement) {
   CanvasFixture f;
   f.floor.add_element(rect_element("a", 0, 0, 50, 50));
   f.floor.add_element(rect_element("b", 100, 0, 50, 50));
@@ -76,21 +76,64 @@ TEST(SelectTool, DraggingMovesTheSelectionAndRecordsOneEntry) {
   EXPECT_EQ(f.element("c").shape, drawing::Shape(drawing::Rect{200, 0, 50, 50})); // locked
   EXPECT_EQ(f.element("d").shape, drawing::Shape(drawing::Rect{300, 0, 50, 50}));
   EXPECT_EQ(f.state.selected_id, "b");
-  // One entry, for the pressed element only.
-  ASSERT_EQ(f.history.undo_stack().size(), 1u);
-  const auto& modify = std::get<drawing::ModifyAction>(f.history.undo_stack()[0].change);
-  EXPECT_EQ(modify.id, "b");
-  EXPECT_EQ(modify.before.shape, drawing::Shape(drawing::Rect{100, 0, 50, 50}));
-  EXPECT_EQ(modify.after.shape, drawing::Shape(drawing::Rect{120, 20, 50, 50}));
+  // One entry per moved element, in floor order; the locked one did not change.
+  ASSERT_EQ(f.history.undo_stack().size(), 2u);
+  const auto& first = std::get<drawing::ModifyAction>(f.history.undo_stack()[0].change);
+  const auto& second = std::get<drawing::ModifyAction>(f.history.undo_stack()[1].change);
+  EXPECT_EQ(first.id, "a");
+  EXPECT_EQ(first.before.shape, drawing::Shape(drawing::Rect{0, 0, 50, 50}));
+  EXPECT_EQ(first.after.shape, drawing::Shape(drawing::Rect{20, 20, 50, 50}));
+  EXPECT_EQ(second.id, "b");
+  EXPECT_EQ(second.before.shape, drawing::Shape(drawing::Rect{100, 0, 50, 50}));
+  EXPECT_EQ(second.after.shape, drawing::Shape(drawing::Rect{120, 20, 50, 50}));
   EXPECT_EQ(f.history.undo_stack()[0].floor_id, "ground");
 
   // Back where it started: no entry. On empty canvas: nothing moves, the selection is cleared.
   f.drag({140, 50}, {{160, 50}, {140, 50}});
-  EXPECT_EQ(f.history.undo_stack().size(), 1u);
+  EXPECT_EQ(f.history.undo_stack().size(), 2u);
   f.drag({600, 400}, {{650, 450}});
   EXPECT_TRUE(f.state.selected_ids.empty());
   EXPECT_EQ(f.element("a").shape, drawing::Shape(drawing::Rect{20, 20, 50, 50}));
   EXPECT_EQ(f.state.drag_mode, DragMode::Idle);
+  EXPECT_TRUE(f.state.drag_moved_originals.empty());
+}
+
+// Snaps at the end of a move count as part of it: a locked member that only the grid moved is
+// recorded too, and undo then redo walk the whole move back and forth, one element per step.
+TEST(SelectTool, UndoAndRedoBringBackAWholeSnappedGroupMove) {
+  CanvasFixture f;
+  f.settings.snap_to_grid = true; // grid 20
+  f.floor.add_element(rect_element("a", 0, 0, 40, 40));
+  f.floor.add_element(rect_element("other", 400, 300, 40, 40));
+  drawing::Element b = rect_element("b", 105, 3, 40, 40); // off the grid
+  b.locked = true;
+  f.floor.add_element(b);
+  f.floor.add_element(rect_element("c", 200, 0, 40, 40)); // a hidden member
+  f.element("c").visible = false;
+  for (const char* id : {"a", "b", "c"}) {
+    f.element(id).group_id = "g";
+  }
+  const std::vector<drawing::Element> start = f.floor.elements;
+
+  f.drag({10, 10}, {{33, 49}});
+  const std::vector<drawing::Element> moved = f.floor.elements;
+  EXPECT_EQ(f.element("a").shape, drawing::Shape(drawing::Rect{20, 40, 40, 40}));
+  EXPECT_EQ(f.element("b").shape, drawing::Shape(drawing::Rect{100, 0, 40, 40})); // grid only
+  EXPECT_EQ(f.element("c").shape, drawing::Shape(drawing::Rect{220, 40, 40, 40}));
+  std::vector<std::string> ids;
+  for (const auto& a : f.history.undo_stack()) {
+    ids.push_back(std::get<drawing::ModifyAction>(a.change).id);
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"a", "b", "c"}));
+
+  while (auto a = f.history.undo()) {
+    drawing::apply_undo(*a, f.floor.elements);
+  }
+  EXPECT_EQ(f.floor.elements, start);
+  while (auto a = f.history.redo()) {
+    drawing::apply_redo(*a, f.floor.elements);
+  }
+  EXPECT_EQ(f.floor.elements, moved);
 }
 
 // A drag belongs to the tool that started it: changing tool mid-drag ends it as a release would,

@@ -33,7 +33,7 @@ TEST(Snapping, GridSnapAtTheEndOfAMove) {
   // The locked one did not follow the pointer but is still snapped.
   EXPECT_EQ(rect_of(f, "b").x, 100.0f);
   EXPECT_EQ(rect_of(f, "b").y, 0.0f);
-  ASSERT_EQ(f.history.undo_stack().size(), 1u);
+  ASSERT_EQ(f.history.undo_stack().size(), 2u); // both changed, so both are recorded
 }
 
 TEST(Snapping, ElementSnapUsesTheFirstCandidatePerAxis) {
