@@ -39,11 +39,11 @@ void show_floor_selector(PlantoraApp& app) {
   ImGui::SameLine();
   ImGui::SetNextItemWidth(-1.0f);
   const std::string current = project.current_floor().name;
-  if (ImGui::BeginCombo("##floor", current.c_str())) {
+  if (begin_text_combo("##floor", current)) {
     for (std::size_t i = 0; i < project.floors.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       const bool selected = i == project.selected_floor_index;
-      if (ImGui::Selectable(project.floors[i].name.c_str(), selected)) {
+      if (text_selectable("floor", project.floors[i].name, selected)) {
         project.selected_floor_index = i;
         app.canvas.selected_id.reset();
       }
@@ -69,12 +69,27 @@ void show_floor_selector(PlantoraApp& app) {
   button("Rename", "Rename current floor");
 }
 
-// A drag field for a coordinate; values that are not finite are refused, since they could never
-// be saved and read back.
-void coordinate_field(const char* label, float& value) {
+// The element editors put their labels in one column, so every field starts at one x.
+constexpr const char* EDITOR_LABELS[] = {"ID:", "Name:", "X:", "Y:", "W:", "H:", "Stroke:"};
+
+float editor_label_column() {
+  float widest = 0.0f;
+  for (const char* label : EDITOR_LABELS)
+    widest = std::max(widest, ImGui::CalcTextSize(label).x);
+  return widest + ImGui::GetStyle().ItemSpacing.x;
+}
+
+void editor_label(const char* label, float column) {
+  const float x = ImGui::GetCursorPosX();
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(label);
-  ImGui::SameLine();
+  ImGui::SameLine(x + column);
+}
+
+// A drag field for a coordinate; values that are not finite are refused, since they could never
+// be saved and read back.
+void coordinate_field(const char* label, float& value, float column) {
+  editor_label(label, column);
   float edited = value;
   ImGui::PushID(label);
   ImGui::SetNextItemWidth(-1.0f);
@@ -84,35 +99,41 @@ void coordinate_field(const char* label, float& value) {
   probe_item(std::string("properties/") + label);
 }
 
-void show_element_editors(drawing::Element& e) {
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted("ID:");
-  ImGui::SameLine();
+// The selection follows an id typed into the "ID:" field, so the editors stay and the field keeps
+// the focus while the user types on.
+void follow_renamed_id(ui::CanvasState& canvas, const std::string& old_id,
+                       const std::string& new_id) {
+  canvas.selected_id = new_id;
+  if (canvas.selected_ids.erase(old_id) > 0)
+    canvas.selected_ids.insert(new_id);
+}
+
+void show_element_editors(drawing::Element& e, ui::CanvasState& canvas) {
+  const float column = editor_label_column();
+  editor_label("ID:", column);
   ImGui::SetNextItemWidth(FIELD_WIDTH);
-  ImGui::InputText("##element_id", &e.id);
+  const std::string old_id = e.id;
+  if (ImGui::InputText("##element_id", &e.id) && e.id != old_id)
+    follow_renamed_id(canvas, old_id, e.id);
   probe_item("properties/ID:", e.id);
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted("Name:");
-  ImGui::SameLine();
+  editor_label("Name:", column);
   ImGui::SetNextItemWidth(FIELD_WIDTH);
   ImGui::InputText("##element_name", &e.name);
   probe_item("properties/element_name", e.name);
   ImGui::Separator();
   if (auto* rect = std::get_if<drawing::Rect>(&e.shape.kind)) {
     ImGui::TextUnformatted("Rectangle:");
-    coordinate_field("X:", rect->x);
-    coordinate_field("Y:", rect->y);
-    coordinate_field("W:", rect->width);
-    coordinate_field("H:", rect->height);
+    coordinate_field("X:", rect->x, column);
+    coordinate_field("Y:", rect->y, column);
+    coordinate_field("W:", rect->width, column);
+    coordinate_field("H:", rect->height, column);
   } else {
     ImGui::TextUnformatted("(Shape properties not yet editable)");
     probe_item("properties/not_editable");
   }
   ImGui::Separator();
   ImGui::TextUnformatted("Style:");
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted("Stroke:");
-  ImGui::SameLine();
+  editor_label("Stroke:", column);
   // Clamped as soon as the field is shown, without any interaction.
   e.style.stroke_width = clamp_stroke_width(e.style.stroke_width);
   ImGui::SetNextItemWidth(-1.0f);
@@ -135,7 +156,7 @@ void show_selection(PlantoraApp& app) {
   auto& elements = app.project.current_floor_mut().elements;
   const auto it = std::ranges::find(elements, *app.canvas.selected_id, &drawing::Element::id);
   if (it != elements.end())
-    show_element_editors(*it);
+    show_element_editors(*it, app.canvas);
 }
 
 } // namespace

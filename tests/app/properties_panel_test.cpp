@@ -116,17 +116,64 @@ TEST_F(AppTest, StrokeIsClampedAsSoonAsTheEditorShows) {
   EXPECT_FALSE(probe.has("properties/W:"));
 }
 
-TEST_F(AppTest, TypingIntoTheIdFieldRenamesAtOnce) {
+// The selection follows the typed id, so the editors and the focus stay for the whole word; the
+// tool letters in it ("h" is Pan) go to the field, not to the canvas.
+TEST_F(AppTest, TypingAWordIntoTheIdFieldKeepsTheEditorsAndTheSelection) {
+  app.project.current_floor_mut().elements = {rect_element("room_1", "Room 1", 0, 0),
+                                              rect_element("other", "Other", 100, 0)};
+  app.canvas.selected_id = "room_1";
+  app.canvas.selected_ids = {"room_1", "other"};
+  frame();
+  click("properties/ID:");
+  press(ui::keys::letter('A'), /*ctrl=*/true);
+  for (const char* c : {"k", "i", "t", "c", "h", "e", "n"}) {
+    imgui.type_text(c);
+    frame();
+  }
+  frame();
+  const auto& e = app.project.current_floor().elements[0];
+  EXPECT_EQ(e.id, "kitchen");
+  EXPECT_EQ(app.canvas.selected_id, "kitchen");
+  EXPECT_EQ(app.canvas.selected_ids, (std::unordered_set<std::string>{"kitchen", "other"}));
+  EXPECT_EQ(item("properties/ID:").text, "kitchen");
+  EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+  EXPECT_EQ(app.canvas_settings.tool, ui::Tool::Select);
+  EXPECT_TRUE(app.history.undo_stack().empty());
+
+  // Nothing is validated: an empty id, and one another element has, are taken as typed.
+  press(ui::keys::letter('A'), /*ctrl=*/true);
+  press(ui::keys::Backspace);
+  EXPECT_EQ(app.project.current_floor().elements[0].id, "");
+  EXPECT_EQ(app.canvas.selected_id, "");
+  imgui.type_text("other");
+  frame();
+  frame();
+  EXPECT_EQ(app.project.current_floor().elements[0].id, "other");
+  EXPECT_EQ(app.canvas.selected_ids, (std::unordered_set<std::string>{"other"}));
+  EXPECT_TRUE(probe.has("properties/ID:"));
+}
+
+// A primary outside the set (the drawing tools leave the set alone) stays outside it.
+TEST_F(AppTest, TheIdFieldLeavesASetWithoutTheOldIdAlone) {
+  app.project.current_floor_mut().elements = {rect_element("room_1", "Room 1", 0, 0)};
+  app.canvas.selected_id = "room_1";
+  app.canvas.selected_ids = {"x"};
+  frame();
+  click("properties/ID:");
+  imgui.type_text("2");
+  frame();
+  EXPECT_EQ(app.canvas.selected_id, "room_12");
+  EXPECT_EQ(app.canvas.selected_ids, (std::unordered_set<std::string>{"x"}));
+}
+
+TEST_F(AppTest, ElementFieldsStartAtOneX) {
   app.project.current_floor_mut().elements = {rect_element("room_1", "Room 1", 0, 0)};
   app.canvas.selected_id = "room_1";
   frame();
-  click("properties/ID:");
-  imgui.type_text("x");
-  frame();
-  EXPECT_EQ(app.project.current_floor().elements[0].id, "room_1x");
-  frame();
-  EXPECT_TRUE(probe.has("properties/selected_element"));
-  EXPECT_FALSE(probe.has("properties/ID:"));
+  const float x = item("properties/ID:").min_x;
+  for (const char* id : {"properties/element_name", "properties/X:", "properties/Y:",
+                         "properties/W:", "properties/H:", "properties/Stroke:"})
+    EXPECT_EQ(item(id).min_x, x) << id;
 }
 
 class TypedValues : public AppTest {
