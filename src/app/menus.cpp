@@ -3,6 +3,7 @@
 #include "app/menu_model.hpp"
 #include "app/plantora_app.hpp"
 #include "app/ui_probe.hpp"
+#include "app/widgets.hpp"
 
 #include <imgui.h>
 
@@ -12,15 +13,20 @@ namespace plantora::app {
 
 namespace {
 
-// A button item; true when clicked (ImGui then closes the menu and its parents).
-bool item(const std::string& label, bool enabled = true) {
-  const bool clicked = ImGui::MenuItem(label.c_str(), nullptr, false, enabled);
+// A button item; true when clicked (the menu and its parents then close). `id` is the item's
+// identity; the label may hold user text and is shown in full.
+bool item(const char* id, const std::string& label, bool enabled = true) {
+  const bool clicked = text_menu_item(id, label, enabled);
   probe_item("menu/" + label, label, enabled);
   return clicked;
 }
 
-bool item(const MenuEntry& entry) {
-  return item(entry.label, entry.enabled);
+bool item(const char* label, bool enabled = true) {
+  return item(label, label, enabled);
+}
+
+bool item(const char* id, const MenuEntry& entry) {
+  return item(id, entry.label, entry.enabled);
 }
 
 // Check boxes flip their field and leave the menu open.
@@ -49,7 +55,7 @@ void show_recent_files_menu(PlantoraApp& app) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     // Opening a file comes with the file commands; until then the entries are shown disabled.
-    item(recent_file_label(entries[i]), false);
+    item("recent", recent_file_label(entries[i]), false);
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
       ImGui::SetTooltip("%s", path_text(entries[i]).c_str());
     ImGui::PopID();
@@ -87,30 +93,30 @@ void show_file_menu(PlantoraApp& app, Shell& shell) {
 
 void show_edit_menu(PlantoraApp& app, Shell& shell) {
   const EditMenu m = edit_menu(app);
-  if (item(m.undo))
+  if (item("undo", m.undo))
     app.perform_undo();
-  if (item(m.redo))
+  if (item("redo", m.redo))
     app.perform_redo();
   ImGui::Separator();
-  if (item(m.copy))
+  if (item("copy", m.copy))
     app.copy_selected(shell);
-  if (item(m.paste))
+  if (item("paste", m.paste))
     app.paste();
   ImGui::Separator();
-  if (item(m.remove))
+  if (item("remove", m.remove))
     app.delete_selected();
   ImGui::Separator();
-  if (item(m.lock))
+  if (item("lock", m.lock))
     app.lock_selected(true);
-  if (item(m.unlock))
+  if (item("unlock", m.unlock))
     app.lock_selected(false);
   ImGui::Separator();
-  if (item(m.group))
+  if (item("group", m.group))
     app.group_selected();
-  if (item(m.ungroup))
+  if (item("ungroup", m.ungroup))
     app.ungroup_selected();
   ImGui::Separator();
-  if (item(m.sync_json))
+  if (item("sync_json", m.sync_json))
     app.json_editor.sync_from_project(app.project);
 }
 
@@ -136,7 +142,7 @@ void show_view_menu(PlantoraApp& app) {
   bool auto_save = false;
   check("Auto-save", auto_save, false);
   ImGui::Separator();
-  if (item(theme_switch_label(app.dark_mode)))
+  if (item("theme", theme_switch_label(app.dark_mode)))
     app.dark_mode = !app.dark_mode;
 }
 

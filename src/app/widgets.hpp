@@ -5,6 +5,8 @@
 
 #include <imgui.h>
 
+#include <string_view>
+
 namespace plantora::app {
 
 inline ImVec4 im_vec4(ui::Rgba c) {
@@ -37,6 +39,18 @@ void vertical_separator();
 
 // Text centred in the window's content width.
 void centered_text(const char* text);
+
+// User text (names, paths) shown in full. ImGui reads "##" in a label as the end of the shown text
+// and "###" as the start of the identity, so these widgets take their identity from `id` (our
+// own, never user text) and draw `text` as it is.
+
+// A menu button item; true when clicked, and the menu and its parent menus then close.
+bool text_menu_item(const char* id, std::string_view text, bool enabled = true);
+// A selectable line spanning the available width, as in a drop-down list.
+bool text_selectable(const char* id, std::string_view text, bool selected);
+// A drop-down whose closed text is `preview`; as ImGui::BeginCombo, call ImGui::EndCombo when it
+// returns true.
+bool begin_text_combo(const char* id, std::string_view preview);
 
 // Flags of the fixed panels laid out by the frame.
 inline constexpr ImGuiWindowFlags FIXED_PANEL_FLAGS =
