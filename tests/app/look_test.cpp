@@ -6,6 +6,8 @@
 #include "ui/theme/fonts.hpp"
 #include "ui/theme/theme.hpp"
 
+#include <imgui_internal.h>
+
 #include <chrono>
 
 namespace plantora::testing {
@@ -62,6 +64,29 @@ TEST_F(AppTest, FontsWithSymbolsDrawEveryToolIcon) {
   }
   EXPECT_FALSE(ui::lock_symbol().empty());
   EXPECT_NE(ui::fonts().title, nullptr);
+
+  // Icons at the text size, centred in the line: the drawn box is the advance, so centring the
+  // text centres the icon.
+  ImFont* body = ui::fonts().body;
+  ASSERT_NE(body, nullptr);
+  for (const auto& t : app::TOOLS) {
+    SCOPED_TRACE(t.display_name);
+    const std::string icon = ui::tool_icon(t.tool);
+    unsigned int c = 0;
+    ImTextCharFromUtf8(&c, icon.c_str(), nullptr);
+    const ImFontGlyph* g = body->FindGlyphNoFallback(static_cast<ImWchar>(c));
+    ASSERT_NE(g, nullptr);
+    EXPECT_GE(std::max(g->X1 - g->X0, g->Y1 - g->Y0), 11.0f); // some are wider than tall
+    EXPECT_LE(g->Y1 - g->Y0, body->FontSize);
+    EXPECT_NEAR((g->Y0 + g->Y1) / 2, body->FontSize / 2, 1.0f);
+    EXPECT_EQ(g->X0, 0.0f);
+    EXPECT_EQ(g->AdvanceX, g->X1 - g->X0);
+  }
+  // Names in Greek and Cyrillic: every face that can show user text has the letters.
+  for (ImFont* face : {body, ui::proportional_font(9), ui::proportional_font(12),
+                       ui::proportional_font(24), ui::fonts().mono})
+    for (ImWchar c : {ImWchar(0x039A), ImWchar(0x03C9), ImWchar(0x0416), ImWchar(0x044F)})
+      EXPECT_NE(face->FindGlyphNoFallback(c), nullptr) << std::hex << c;
   app.layers_window_open = true;
   app.about_window_open = true;
   frames(2);

@@ -1,6 +1,7 @@
 #pragma once
-// Fonts of the user interface: DejaVu text faces with a symbol face merged in for the tool icons,
-// built into the ImGui font atlas. Missing files fall back to ImGui's default font.
+// Fonts of the user interface: DejaVu text faces (Latin, Greek, Cyrillic) with the tool icons and
+// the lock drawn from a symbol face into the body face, built into the ImGui font atlas. Missing
+// files fall back to ImGui's default font.
 
 #include "ui/canvas/canvas_settings.hpp"
 
@@ -41,6 +42,9 @@ FontSet fonts();
 
 // The proportional face nearest to `size` points (9 to 24), or null for the default font.
 ImFont* proportional_font(float size);
+
+// The proportional face built for exactly `size` points, or null.
+ImFont* proportional_font_of_size(float size);
 
 // The tool's icon as UTF-8 when the font in use can draw it, else empty.
 std::string tool_icon(Tool tool);
