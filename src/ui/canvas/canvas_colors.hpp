@@ -27,5 +27,7 @@ inline constexpr Rgba MINIMAP_ELEMENT_STROKE{80, 80, 130, 255};
 inline constexpr Rgba MINIMAP_VIEWPORT_FILL{100, 200, 255, 40};
 inline constexpr Rgba MINIMAP_VIEWPORT_STROKE{100, 200, 255, 255};
 inline constexpr Rgba MINIMAP_CAPTION{150, 150, 180, 255};
+// The box's fill, opaque.
+inline constexpr Rgba MINIMAP_CAPTION_PLATE{20, 20, 35, 255};
 
 } // namespace plantora::ui::colors

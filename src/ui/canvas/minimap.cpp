@@ -14,6 +14,9 @@ namespace {
 constexpr float INSET = 10.0f;
 constexpr float BOX_ROUNDING = 4.0f;
 constexpr float CAPTION_SIZE = 9.0f;
+// The plate under the caption, large enough for "Minimap" at its size: the view outline passes
+// beneath it rather than through the letters.
+constexpr Vec2 CAPTION_PLATE{42.0f, 13.0f};
 
 } // namespace
 
@@ -133,8 +136,11 @@ void draw_minimap(Painter& painter, CanvasState& state, const document::Floor& f
       }
     }
   }
-  painter.text({g.box.min.x + 4.0f, g.box.min.y + 2.0f}, CAPTION_SIZE, colors::MINIMAP_CAPTION,
-               "Minimap");
+  // Whole pixels keep the small letters sharp.
+  const Vec2 caption{std::round(g.box.min.x + 4.0f), std::round(g.box.min.y + 2.0f)};
+  painter.rect_filled({{caption.x - 3.0f, caption.y - 1.0f}, caption + CAPTION_PLATE}, BOX_ROUNDING,
+                      colors::MINIMAP_CAPTION_PLATE);
+  painter.text(caption, CAPTION_SIZE, colors::MINIMAP_CAPTION, "Minimap");
 }
 
 } // namespace plantora::ui

@@ -1,5 +1,7 @@
 #include "ui/paint/imdrawlist_painter.hpp"
 
+#include "ui/theme/fonts.hpp"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -25,6 +27,17 @@ ImVec2 im(Vec2 v) {
 
 ImDrawListPainter::ImDrawListPainter(ImDrawList* list, ImFont* font)
     : list_(list), font_(font != nullptr ? font : ImGui::GetFont()) {}
+
+// Text of a size the atlas holds a face for is drawn with that face: a face scaled down from
+// another size blurs small text. The last size's face is kept, as names share one size.
+ImFont* ImDrawListPainter::face_for(float size) {
+  if (size != face_size_) {
+    ImFont* exact = proportional_font_of_size(size);
+    face_ = exact != nullptr ? exact : font_;
+    face_size_ = size;
+  }
+  return face_;
+}
 
 void ImDrawListPainter::rect_filled(const ScreenRect& r, float rounding, Rgba fill) {
   list_->AddRectFilled(im(r.min), im(r.max), col(fill), rounding);
@@ -128,13 +141,15 @@ void ImDrawListPainter::ring(Vec2 center, float radius, float width, Rgba stroke
 void ImDrawListPainter::text_centered(Vec2 center, float size, Rgba color, std::string_view text) {
   const char* begin = text.data();
   const char* end = begin + text.size();
-  const ImVec2 extent = font_->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end);
-  list_->AddText(font_, size, ImVec2(center.x - extent.x * 0.5f, center.y - extent.y * 0.5f),
+  ImFont* font = face_for(size);
+  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end);
+  list_->AddText(font, size, ImVec2(center.x - extent.x * 0.5f, center.y - extent.y * 0.5f),
                  col(color), begin, end);
 }
 
 void ImDrawListPainter::text(Vec2 top_left, float size, Rgba color, std::string_view text) {
-  list_->AddText(font_, size, im(top_left), col(color), text.data(), text.data() + text.size());
+  list_->AddText(face_for(size), size, im(top_left), col(color), text.data(),
+                 text.data() + text.size());
 }
 
 void ImDrawListPainter::image(TextureId texture, const ScreenRect& r, Vec2 uv_min, Vec2 uv_max,

@@ -29,8 +29,12 @@ public:
   ImDrawList* list() const { return list_; }
 
 private:
+  ImFont* face_for(float size);
+
   ImDrawList* list_;
   ImFont* font_;
+  ImFont* face_ = nullptr;
+  float face_size_ = -1.0f;
 };
 
 } // namespace plantora::ui

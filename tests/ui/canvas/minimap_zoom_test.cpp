@@ -42,7 +42,7 @@ TEST(Minimap, PaintsElementsPlainlyAndTheViewport) {
   draw_minimap(f.painter, f.state, f.floor, {});
   // Canvas 800 x 500: box (10, 340)-(160, 490), floor area 150 x 93.75 from y 368.125; m 0.1875.
   const auto fills = f.painter.of(PaintKind::RectFilled);
-  ASSERT_EQ(fills.size(), 3u); // box, the room, the viewport
+  ASSERT_EQ(fills.size(), 4u); // box, the room, the viewport, the caption's plate
   EXPECT_EQ(fills[0]->radius, 4.0f);
   EXPECT_EQ(fills[1]->color, (Rgba{100, 200, 255, 150}));
   EXPECT_EQ(fills[1]->points, (std::vector<Vec2>{{10, 368.125f}, {85, 368.125f + 46.875f}}));
@@ -53,6 +53,13 @@ TEST(Minimap, PaintsElementsPlainlyAndTheViewport) {
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0]->text, "Minimap");
   EXPECT_EQ(texts[0]->points[0], (Vec2{14, 342}));
+  // The caption lies on an opaque plate drawn after the viewport, so its outline passes beneath.
+  EXPECT_EQ(fills[3]->color.a, 255);
+  EXPECT_LE(fills[3]->points[0].x, 14.0f);
+  EXPECT_LE(fills[3]->points[0].y, 342.0f);
+  EXPECT_GT(fills[3]->points[1].y, 342.0f + 9.0f);
+  EXPECT_GT(fills[3], fills[2]); // pointers into the ops, in painting order
+  EXPECT_GT(texts[0], fills[3]);
 
   f.state.show_minimap = false;
   f.painter.ops.clear();
