@@ -1,6 +1,7 @@
 // One whole application frame (theme, keyboard, menus, bars, both side panels with auto-sync on,
-// canvas with its retained layers, no GPU) on a floor of 10,000 elements: idle, and while
-// dragging a selection of 100 elements. The budgets are 2 ms idle and 8 ms in a drag frame.
+// canvas with its retained layers, no GPU) on a floor of 10,000 and of 100,000 elements: idle,
+// and while dragging a selection of 100 elements. The budgets at 10,000 are 2 ms idle and 8 ms in
+// a drag frame; at 100,000, 4 ms idle and 16 ms in a drag frame.
 
 #include "../tests/support/imgui_headless.hpp"
 #include "app/plantora_app.hpp"
@@ -31,7 +32,7 @@ struct App {
       .clock = &clock, .recent_files_path = std::nullopt, .canvas_layers = &layers}};
   NullShell shell;
 
-  App() { bench_floor::fill(app.project.current_floor_mut()); }
+  explicit App(int elements) { bench_floor::fill(app.project.current_floor_mut(), elements); }
 
   // Times `update` alone; the toolkit's NewFrame and Render are left out.
   double frame() {
@@ -45,8 +46,9 @@ struct App {
   }
 };
 
+// Arg: the number of elements on the floor.
 void BM_AppUpdateIdle(benchmark::State& st) {
-  App a;
+  App a(static_cast<int>(st.range(0)));
   a.imgui.mouse_to({600, 400});
   for (int i = 0; i < 5; ++i)
     a.frame();
@@ -54,11 +56,17 @@ void BM_AppUpdateIdle(benchmark::State& st) {
     st.SetIterationTime(a.frame());
   st.counters["layer_repaints"] = static_cast<double>(a.layers.repaints());
 }
-BENCHMARK(BM_AppUpdateIdle)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppUpdateIdle)
+    ->ArgName("elements")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-// Arg 1: auto-sync on (the configuration text follows every drag frame); 0: off.
+// Args: auto-sync on (1: the configuration text follows every drag frame) or off (0), and the
+// number of elements on the floor.
 void BM_AppUpdateDragging100(benchmark::State& st) {
-  App a;
+  App a(static_cast<int>(st.range(1)));
   a.app.json_editor.auto_sync = st.range(0) != 0;
   a.app.canvas_settings.snap_to_grid = false;
   a.imgui.mouse_to({600, 400});
@@ -75,6 +83,12 @@ void BM_AppUpdateDragging100(benchmark::State& st) {
   a.imgui.mouse_button(0, true);
   a.frame();
   float dx = 10.0f;
+  // The first frames of the drag paint the layers around the moved run once; time the rest.
+  for (int i = 0; i < 3; ++i) {
+    dx = -dx;
+    a.imgui.mouse_to({press.x + 20.0f + dx, press.y + 20.0f});
+    a.frame();
+  }
   for (auto _ : st) {
     dx = -dx;
     a.imgui.mouse_to({press.x + 20.0f + dx, press.y + 20.0f});
@@ -86,9 +100,8 @@ void BM_AppUpdateDragging100(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_AppUpdateDragging100)
-    ->ArgName("auto_sync")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"auto_sync", "elements"})
+    ->ArgsProduct({{1, 0}, {10'000, 100'000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #pragma once
-// The floor the frame benchmarks share: 10,000 elements, a quarter each of rooms, 8-point
-// polygons, lines and paths, laid out in a 100 x 100 block; and the retained layers without a GPU.
+// The floor the frame benchmarks share: 10,000 elements by default, a quarter each of rooms,
+// 8-point polygons, lines and paths, laid out in rows of 100; and the retained layers without a
+// GPU.
 
 #include "document/floor.hpp"
 #include "ui/paint/draw_list_layer_cache.hpp"

@@ -1,4 +1,5 @@
 #include "document/config.hpp"
+#include "document/config_writer.hpp"
 
 #include "json/reader.hpp"
 #include "json/record.hpp"
@@ -44,7 +45,9 @@ void write_sensor(Writer& w, const SensorConfig& s) {
   w.end_object();
 }
 
-void write_room(Writer& w, const RoomConfig& room) {
+} // namespace
+
+void write_room_config(Writer& w, const RoomConfig& room) {
   if (room.sensors.empty()) {
     // The usual room: one flat object, written in one go.
     const json::FlatMember members[] = {
@@ -72,6 +75,17 @@ void write_room(Writer& w, const RoomConfig& room) {
   w.end_object();
 }
 
+void write_home_assistant_config(Writer& w, const HomeAssistantConfig& ha) {
+  w.begin_object();
+  w.key("url");
+  w.string(ha.url);
+  w.key("token");
+  w.string(ha.token);
+  w.end_object();
+}
+
+namespace {
+
 void write_floor(Writer& w, const FloorConfig& floor) {
   w.begin_object();
   w.key("id");
@@ -84,7 +98,7 @@ void write_floor(Writer& w, const FloorConfig& floor) {
   w.begin_object();
   for (const auto& [key, room] : floor.rooms) {
     w.key(key);
-    write_room(w, room);
+    write_room_config(w, room);
   }
   w.end_object();
   w.end_object();
@@ -228,12 +242,7 @@ std::expected<std::string, std::string> FloorPlanConfig::to_json_pretty() const 
   w.end_array();
   if (home_assistant) {
     w.key("home_assistant");
-    w.begin_object();
-    w.key("url");
-    w.string(home_assistant->url);
-    w.key("token");
-    w.string(home_assistant->token);
-    w.end_object();
+    write_home_assistant_config(w, *home_assistant);
   }
   w.end_object();
   return w.take();

@@ -64,10 +64,10 @@ class RoomTable {
 public:
   using Rooms = std::map<std::string, RoomConfig>;
 
-  RoomTable(Rooms& rooms, std::size_t element_count) : rooms_(rooms) {
+  RoomTable(Rooms& rooms, std::size_t element_count) : rooms_(rooms), slots_(storage()) {
     // Room for every room and every element's id at under half load.
     const std::size_t most = rooms.size() + element_count;
-    slots_.resize(std::bit_ceil(std::max<std::size_t>(2 * most, 16)));
+    slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * most, 16)), Slot{});
     mask_ = slots_.size() - 1;
     for (auto it = rooms.begin(); it != rooms.end(); ++it) {
       Slot& slot = free_slot(id_hash(it->first));
@@ -110,6 +110,13 @@ private:
     bool named = false;
   };
 
+  // The slots of the last sync are reused: a fresh table of a large floor in every frame would
+  // cost more in page faults than in hashing.
+  static std::vector<Slot>& storage() {
+    thread_local std::vector<Slot> slots;
+    return slots;
+  }
+
   Slot& free_slot(std::uint64_t h) {
     std::size_t i = h & mask_;
     while (slots_[i].used)
@@ -127,7 +134,7 @@ private:
   }
 
   Rooms& rooms_;
-  std::vector<Slot> slots_;
+  std::vector<Slot>& slots_;
   std::size_t mask_ = 0;
   std::size_t named_ = 0;
 };

@@ -50,6 +50,14 @@ public:
   // An object of these members, laid out as the calls one by one would lay it out.
   void flat_object(std::span<const FlatMember> members);
 
+  // Writes as if `depth` containers, none with members yet, were open: a piece of a larger text
+  // that someone else puts together.
+  void start_nested(std::size_t depth) {
+    out_.clear();
+    has_members_.assign(depth, 0);
+    after_key_ = false;
+  }
+
   // Room for a text of about `bytes`, so large documents grow without copying.
   void reserve(std::size_t bytes) { out_.reserve(bytes); }
 

@@ -3,6 +3,8 @@
 #include "ui/json_editor/apply_log.hpp"
 #include "ui/json_editor/panel_text.hpp"
 
+#include "document/change_detector.hpp"
+
 #include <string>
 
 namespace plantora::ui::json_editor {
@@ -18,7 +20,7 @@ bool at_least_passed(util::Instant since, util::Instant now, util::Duration wait
 } // namespace
 
 void JsonEditorState::sync_from_project(document::Project& project) {
-  json_text = panel_config_text(project);
+  json_text = panel_config_text(project, text_cache);
   apply_error.reset();
   validation = Valid{};
 }
@@ -53,16 +55,16 @@ void JsonEditorState::run_auto_sync(document::Project& project, util::Instant no
     sync_from_project(project);
   if (!auto_sync)
     return;
-  const std::uint64_t hash = compute_canvas_hash(project.floors);
+  const std::uint64_t hash = document::canvas_fingerprint(project.floors);
   if (hash != last_canvas_hash && !last_edit) {
-    json_text = panel_config_text(project);
+    json_text = panel_config_text(project, text_cache);
     validation = Valid{};
     last_canvas_hash = hash;
   }
   if (pending_apply && last_edit && at_least_passed(*last_edit, now, debounce)) {
     if (std::holds_alternative<Valid>(validation)) {
       apply_json_to_project(project);
-      last_canvas_hash = compute_canvas_hash(project.floors);
+      last_canvas_hash = document::canvas_fingerprint(project.floors);
     }
     pending_apply = false;
     last_edit.reset();
@@ -70,19 +72,19 @@ void JsonEditorState::run_auto_sync(document::Project& project, util::Instant no
 }
 
 void JsonEditorState::sync_from_canvas(document::Project& project) {
-  json_text = panel_config_text(project);
+  json_text = panel_config_text(project, text_cache);
   apply_error.reset();
   validation = Valid{};
   pending_apply = false;
   last_edit.reset();
-  last_canvas_hash = compute_canvas_hash(project.floors);
+  last_canvas_hash = document::canvas_fingerprint(project.floors);
 }
 
 void JsonEditorState::apply_to_canvas(document::Project& project) {
   apply_json_to_project(project);
   pending_apply = false;
   last_edit.reset();
-  last_canvas_hash = compute_canvas_hash(project.floors);
+  last_canvas_hash = document::canvas_fingerprint(project.floors);
 }
 
 void JsonEditorState::text_edited(util::Instant now) {

@@ -3,9 +3,11 @@
 // the floors while auto-sync is on. The frame logic here takes values and a time, so it runs
 // without a window; `show` adds the widgets on top.
 
+#include "document/config_text.hpp"
 #include "document/project.hpp"
 #include "drawing/shape.hpp"
 #include "ui/json_editor/highlight_cache.hpp"
+#include "ui/json_editor/panel_text.hpp"
 #include "util/clock.hpp"
 
 #include <chrono>
@@ -46,11 +48,15 @@ struct JsonEditorState {
   util::Duration debounce = std::chrono::milliseconds(1500);
   // An edit made with auto-sync on that has not been dealt with yet.
   std::optional<util::Instant> last_edit;
+  // Held as `document::canvas_fingerprint`, which changes exactly when the canvas hash does and
+  // costs a fraction of it; only equality with later values matters.
   std::uint64_t last_canvas_hash = 0;
   bool auto_sync = true;
   bool pending_apply = false;
   // Display only: lets the text box colour just the lines on screen.
   HighlightCache highlight_cache;
+  // The panel's text in pieces, so a canvas change rewrites only the rooms it touched.
+  document::ConfigTextCache text_cache{panel_text_form()};
 
   // Refreshes the text from the project (New Project, open, the dialogs, Edit menu).
   void sync_from_project(document::Project& project);

@@ -159,4 +159,13 @@ std::string panel_config_text(document::Project& project) {
   return editor_safe_text(mask_token(project.get_config_json(), project.config));
 }
 
+document::ConfigTextForm panel_text_form() {
+  return {.token_mask = TOKEN_MASK, .piece_filter = &editor_safe_text};
+}
+
+const std::string& panel_config_text(document::Project& project, document::ConfigTextCache& cache) {
+  project.sync_config_from_floors();
+  return cache.text(project.config);
+}
+
 } // namespace plantora::ui::json_editor

@@ -3,6 +3,7 @@
 // the text box can hold.
 
 #include "document/config.hpp"
+#include "document/config_text.hpp"
 #include "document/project.hpp"
 
 #include <string>
@@ -21,5 +22,8 @@ void keep_masked_token(document::FloorPlanConfig& read, const document::FloorPla
 std::string editor_safe_text(std::string text);
 // `Project::get_config_json` prepared for the panel.
 std::string panel_config_text(document::Project& project);
+// The same text through a cache of its pieces: what follows the canvas in every frame.
+document::ConfigTextForm panel_text_form();
+const std::string& panel_config_text(document::Project& project, document::ConfigTextCache& cache);
 
 } // namespace plantora::ui::json_editor

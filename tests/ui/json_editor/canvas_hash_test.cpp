@@ -2,6 +2,9 @@
 // the bytes it reads shows up as a spurious sync: these values were taken from the first version.
 #include "ui/json_editor/json_editor_state.hpp"
 
+#include "document/change_detector.hpp"
+#include "support/random_edits.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,6 +65,27 @@ TEST(CanvasHash, ValuesStayAsTheyWere) {
   EXPECT_EQ(JsonEditorState::compute_canvas_hash(floors), 9133178556242830669u);
   EXPECT_EQ(JsonEditorState::compute_canvas_hash({floors[1]}), 826216784526169358u);
   EXPECT_EQ(JsonEditorState::compute_canvas_hash({floors[2]}), 3580265275549717479u);
+}
+
+// The detector must see a change exactly when the keyed hash of the same values changes, also
+// against a value remembered many edits ago.
+TEST(CanvasFingerprint, ChangesExactlyWhenTheCanvasHashChanges) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937 rng(seed);
+    document::Project p = document::Project::make_default();
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> seen; // (hash, fingerprint)
+    for (int step = 0; step < 200; ++step) {
+      if (rng() % 4 != 0)
+        testing::random_edit(p, rng);
+      if (rng() % 5 == 0 && !p.floors[0].elements.empty()) // below a tenth: hash stays
+        p.floors[0].elements[0].shape.translate(0.01f, 0.0f);
+      const std::uint64_t h = JsonEditorState::compute_canvas_hash(p.floors);
+      const std::uint64_t f = document::canvas_fingerprint(p.floors);
+      for (const auto& [old_h, old_f] : seen)
+        ASSERT_EQ(old_h == h, old_f == f) << "seed " << seed << " step " << step;
+      seen.emplace_back(h, f);
+    }
+  }
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #include "ui/json_editor/json_editor_state.hpp"
 #include "ui/json_editor/panel_text.hpp"
 
+#include "support/random_edits.hpp"
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include <string>
 #include <utility>
@@ -80,6 +84,26 @@ TEST(EditorSafeText, NamesBeyondTheBasicPlaneSurviveAnApply) {
   EXPECT_NE(state.json_text.find("Sofa \\ud83d\\udecb"), std::string::npos);
   ASSERT_TRUE(state.apply_json_to_project(p));
   EXPECT_EQ(p.floors[0].elements[0].name, e.name);
+}
+
+} // namespace
+} // namespace plantora::ui::json_editor
+
+namespace plantora::ui::json_editor {
+namespace {
+
+// The panel's pieced text (mask and escapes applied piece by piece) is the whole text prepared.
+TEST(PanelTextCache, MatchesThePreparedWholeTextThroughRandomEdits) {
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    std::mt19937 rng(seed);
+    document::Project p = document::Project::make_default();
+    document::ConfigTextCache cache(panel_text_form());
+    for (int step = 0; step < 150; ++step) {
+      testing::random_edit(p, rng);
+      const std::string whole = panel_config_text(p);
+      ASSERT_EQ(panel_config_text(p, cache), whole) << "seed " << seed << " step " << step;
+    }
+  }
 }
 
 } // namespace

@@ -1,0 +1,111 @@
+#include "document/change_detector.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace plantora::document {
+
+namespace {
+
+// Tenths of a unit toward zero, saturating; NaN counts as 0.
+std::int32_t tenths(float min, float max) {
+  const float v = (min + max) * 0.5f * 10.0f;
+  if (std::isnan(v))
+    return 0;
+  if (v >= 2147483648.0f)
+    return std::numeric_limits<std::int32_t>::max();
+  if (v <= -2147483648.0f)
+    return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+
+std::uint64_t bits(drawing::Point2 p) {
+  return static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(p.x)) << 32 |
+         std::bit_cast<std::uint32_t>(p.y);
+}
+
+void add_segment(Fingerprint& f, const drawing::PathSegment& segment) {
+  f.add(0x20 + segment.index());
+  std::visit(
+      [&](const auto& s) {
+        using T = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<T, drawing::MoveTo> || std::is_same_v<T, drawing::LineTo>) {
+          f.add(bits(s.point));
+        } else if constexpr (std::is_same_v<T, drawing::QuadTo>) {
+          f.add(bits(s.control));
+          f.add(bits(s.end));
+        } else if constexpr (std::is_same_v<T, drawing::CubicTo>) {
+          f.add(bits(s.control1));
+          f.add(bits(s.control2));
+          f.add(bits(s.end));
+        }
+      },
+      segment);
+}
+
+void add_shape(Fingerprint& f, const drawing::Shape& shape) {
+  std::visit(
+      [&](const auto& s) {
+        using T = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<T, drawing::Rect>) {
+          f.add(0x10 | bits({s.x, s.y}) << 8);
+          f.add(bits({s.width, s.height}));
+        } else if constexpr (std::is_same_v<T, drawing::Line>) {
+          f.add(0x11 | bits(s.start) << 8);
+          f.add(bits(s.end));
+        } else if constexpr (std::is_same_v<T, drawing::Polygon>) {
+          f.add(0x12 | static_cast<std::uint64_t>(s.points.size()) << 8);
+          for (drawing::Point2 p : s.points)
+            f.add(bits(p));
+        } else {
+          f.add(0x13 | static_cast<std::uint64_t>(s.segments.size()) << 8);
+          for (const drawing::PathSegment& seg : s.segments)
+            add_segment(f, seg);
+        }
+      },
+      shape.kind);
+}
+
+} // namespace
+
+std::uint64_t canvas_fingerprint(const std::vector<Floor>& floors) {
+  Fingerprint f;
+  for (const Floor& floor : floors) {
+    f.add(floor.id);
+    f.add(static_cast<std::uint64_t>(floor.elements.size()));
+    for (const drawing::Element& e : floor.elements) {
+      const drawing::BoundingBox box = e.shape.bounding_box();
+      f.add(e.id);
+      f.add(e.name);
+      f.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(tenths(box.min.x, box.max.x)))
+                << 32 |
+            static_cast<std::uint32_t>(tenths(box.min.y, box.max.y)));
+    }
+  }
+  return f.value();
+}
+
+std::uint64_t shapes_fingerprint(const std::vector<Floor>& floors) {
+  Fingerprint f;
+  f.add(static_cast<std::uint64_t>(floors.size()));
+  for (const Floor& floor : floors) {
+    f.add(floor.id);
+    f.add(floor.name);
+    f.add(static_cast<std::uint64_t>(floor.elements.size()));
+    for (const drawing::Element& e : floor.elements) {
+      f.add(e.id);
+      add_shape(f, e.shape);
+    }
+  }
+  return f.value();
+}
+
+bool ProjectChangeDetector::changed(const Project& project) {
+  config_text_.text(project.config);
+  const bool config_changed = config_revision_ != config_text_.revision();
+  config_revision_ = config_text_.revision();
+  const bool floors_changed = floors_.update(shapes_fingerprint(project.floors));
+  return config_changed || floors_changed;
+}
+
+} // namespace plantora::document

@@ -1,0 +1,12 @@
+#pragma once
+// The configuration writer's record writers, shared by the full writer and the fragment cache.
+
+#include "document/config.hpp"
+#include "json/writer.hpp"
+
+namespace plantora::document {
+
+void write_room_config(json::Writer& w, const RoomConfig& room);
+void write_home_assistant_config(json::Writer& w, const HomeAssistantConfig& ha);
+
+} // namespace plantora::document

@@ -1,0 +1,104 @@
+// The pieced text must stay the writer's bytes through any run of edits; each case below edits a
+// project at random and compares after every step.
+#include "document/change_detector.hpp"
+#include "document/config_text.hpp"
+#include "document/project.hpp"
+#include "support/random_edits.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace plantora::document {
+namespace {
+
+using testing::random_edit;
+
+TEST(ConfigTextCache, StaysTheWritersBytesThroughRandomEdits) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937 rng(seed);
+    Project p = Project::make_default();
+    ConfigTextCache cache;
+    std::uint64_t revision = 0;
+    std::string before;
+    for (int step = 0; step < 150; ++step) {
+      random_edit(p, rng);
+      p.sync_config_from_floors();
+      const std::string full = p.config.to_json_pretty().value();
+      const std::string& pieced = cache.text(p.config);
+      ASSERT_EQ(pieced, full) << "seed " << seed << " step " << step;
+      // The revision moves when the text moves (and when a value moves that the text cannot
+      // show, such as NaN becoming infinity); asking again without an edit keeps it.
+      if (full != before) {
+        EXPECT_NE(cache.revision(), revision) << "seed " << seed << " step " << step;
+      }
+      const std::uint64_t now = cache.revision();
+      cache.text(p.config);
+      EXPECT_EQ(cache.revision(), now);
+      revision = cache.revision();
+      before = full;
+    }
+  }
+}
+
+TEST(ConfigTextCache, DefaultAndEmptyConfigurations) {
+  ConfigTextCache cache;
+  FloorPlanConfig none;
+  EXPECT_EQ(cache.text(none), none.to_json_pretty().value());
+  const Project p = Project::make_default();
+  EXPECT_EQ(cache.text(p.config), p.config.to_json_pretty().value());
+}
+
+} // namespace
+} // namespace plantora::document
+
+namespace plantora::document {
+namespace {
+
+// The auto-save detector against the plain comparison of everything it watches.
+TEST(ProjectChangeDetector, ReportsExactlyTheWatchedChanges) {
+  struct Watched {
+    FloorPlanConfig config;
+    std::vector<std::pair<std::string, std::string>> floors;
+    std::vector<std::vector<std::pair<std::string, drawing::Shape>>> elements;
+    bool operator==(const Watched&) const = default;
+  };
+  auto watched = [](const Project& p) {
+    Watched w{p.config, {}, {}};
+    for (const Floor& f : p.floors) {
+      w.floors.emplace_back(f.id, f.name);
+      auto& list = w.elements.emplace_back();
+      for (const drawing::Element& e : f.elements)
+        list.emplace_back(e.id, e.shape);
+    }
+    return w;
+  };
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    std::mt19937 rng(seed);
+    Project p = Project::make_default();
+    ProjectChangeDetector detector;
+    EXPECT_TRUE(detector.changed(p));
+    Watched last = watched(p);
+    for (int step = 0; step < 200; ++step) {
+      const int kind = static_cast<int>(rng() % 4);
+      if (kind == 0 && !p.floors[0].elements.empty())
+        p.floors[0].elements[0].style.stroke_width += 1.0f; // not watched
+      else if (kind == 1 && !p.floors[0].elements.empty())
+        p.floors[0].elements[0].name += "x"; // not watched until the rooms follow
+      else if (kind == 2)
+        p.sync_config_from_floors();
+      else
+        testing::random_edit(p, rng, false);
+      const Watched now = watched(p);
+      // Without NaN and negative zero, comparing by value is exact.
+      ASSERT_EQ(detector.changed(p), !(now == last)) << "seed " << seed << " step " << step;
+      last = now;
+    }
+  }
+}
+
+} // namespace
+} // namespace plantora::document
