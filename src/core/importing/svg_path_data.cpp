@@ -7,6 +7,14 @@
 
 namespace plantora::importing {
 
+void PathBuilder::reset(std::size_t max_points) {
+  data_.kinds.clear();
+  data_.points.clear();
+  current_ = start_ = Vec2{};
+  max_points_ = max_points;
+  over_ = false;
+}
+
 bool PathBuilder::reserve(std::size_t points) {
   if (over_ || data_.points.size() + points > max_points_) {
     over_ = true;
@@ -75,7 +83,12 @@ PathData PathBuilder::finish() {
     data_.kinds.pop_back();
     data_.points.pop_back();
   }
-  return std::move(data_);
+  // Exact sizes: the builder's spare room would stay allocated in the document.
+  PathData out{{data_.kinds.begin(), data_.kinds.end()},
+               {data_.points.begin(), data_.points.end()}};
+  data_.kinds.clear();
+  data_.points.clear();
+  return out;
 }
 
 namespace {

@@ -14,6 +14,9 @@ class PathBuilder {
 public:
   explicit PathBuilder(std::size_t max_points) : max_points_(max_points) {}
 
+  // Starts a new path, keeping the memory of the last one for reuse.
+  void reset(std::size_t max_points);
+
   void move_to(Vec2 p);
   void line_to(Vec2 p);
   void quad_to(Vec2 c, Vec2 p);
@@ -25,6 +28,7 @@ public:
   Vec2 current() const { return current_; }
   // False once a segment would take the path past `max_points`; nothing is added from then on.
   bool within_budget() const { return !over_; }
+  // The path read so far, sized exactly; the builder is empty afterwards.
   PathData finish();
 
 private:

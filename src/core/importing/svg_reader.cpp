@@ -59,6 +59,12 @@ public:
 
   void children(const pugi::xml_node& parent, const ComputedStyle& style, const Viewport& vp,
                 int depth, SvgGroup& out) {
+    // Sized once: growing vectors of large nodes is most of the cost of big drawings.
+    std::size_t count = 0;
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+      count += c.type() == pugi::node_element ? 1 : 0;
+    }
+    out.children.reserve(out.children.size() + count);
     for (pugi::xml_node c = parent.first_child(); c && !over_; c = c.next_sibling()) {
       if (c.type() == pugi::node_element) {
         element(c, style, vp, depth, out, nullptr);
@@ -107,6 +113,7 @@ public:
         if (name == "svg" || name == "symbol") {
           viewport(e, style, vp, depth, group, use_size);
         } else if (name == "use") {
+          group.children.reserve(1);
           use(e, style, vp, depth, group);
         } else if (name == "switch") {
           for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
@@ -141,7 +148,8 @@ private:
 
   void shape(const pugi::xml_node& e, std::string_view name, const ComputedStyle& style,
              const Viewport& vp, const Transform& own, SvgGroup& out) {
-    PathBuilder builder(limits_.max_points - points_);
+    PathBuilder& builder = scratch_;
+    builder.reset(limits_.max_points - points_);
     shape_outline(e, name, vp, style.font_size, builder);
     if (!builder.within_budget()) {
       over_ = true;
@@ -231,6 +239,7 @@ private:
   const StyleSheet& sheet_;
   const IdMap& ids_;
   std::vector<const void*> stack_;
+  PathBuilder scratch_{0};
   std::size_t nodes_ = 0;
   std::size_t points_ = 0;
   bool over_ = false;
