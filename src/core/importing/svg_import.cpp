@@ -1,6 +1,5 @@
 #include "importing/svg_import.hpp"
 
-#include "importing/svg_reader.hpp"
 #include "util/atomic_file.hpp"
 
 #include <algorithm>
@@ -93,7 +92,12 @@ std::optional<drawing::Rect> as_rect(const std::vector<Point2>& pts) {
       return std::nullopt;
     }
   }
-  return drawing::Rect{x0, y0, x1 - x0, y1 - y0};
+  const drawing::Rect rect{x0, y0, x1 - x0, y1 - y0};
+  // Finite corners can still be further apart than a float holds; such an outline stays a polygon.
+  if (!std::isfinite(rect.width) || !std::isfinite(rect.height)) {
+    return std::nullopt;
+  }
+  return rect;
 }
 
 void process_path(const SvgPath& path, std::vector<Element>& out, RoomCounter& rooms,
@@ -157,9 +161,11 @@ void process_svg_group(const SvgGroup& group, std::vector<Element>& out, RoomCou
   }
 }
 
-std::expected<SvgImport, std::string>
-import_svg_bytes(std::string_view bytes, const document::Floor& floor, util::UuidSource& uuids) {
-  const auto doc = read_svg(bytes);
+std::expected<SvgImport, std::string> import_svg_bytes(std::string_view bytes,
+                                                       const document::Floor& floor,
+                                                       util::UuidSource& uuids,
+                                                       const SvgReadLimits& limits) {
+  const auto doc = read_svg(bytes, limits);
   if (!doc) {
     return std::unexpected("Failed to parse SVG: " + doc.error());
   }

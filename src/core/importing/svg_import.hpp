@@ -3,6 +3,7 @@
 
 #include "document/floor.hpp"
 #include "drawing/shape.hpp"
+#include "importing/svg_reader.hpp"
 #include "importing/svg_types.hpp"
 #include "util/uuid.hpp"
 
@@ -30,8 +31,10 @@ struct SvgImport {
 };
 
 // Errors are the command's messages: "Failed to read file: {e}" or "Failed to parse SVG: {e}".
-std::expected<SvgImport, std::string>
-import_svg_bytes(std::string_view bytes, const document::Floor& floor, util::UuidSource& uuids);
+std::expected<SvgImport, std::string> import_svg_bytes(std::string_view bytes,
+                                                       const document::Floor& floor,
+                                                       util::UuidSource& uuids,
+                                                       const SvgReadLimits& limits = {});
 std::expected<SvgImport, std::string> import_svg_file(const std::filesystem::path& path,
                                                       const document::Floor& floor,
                                                       util::UuidSource& uuids);

@@ -230,6 +230,11 @@ TEST(SvgImport, NonFinitePointsGiveNoElement) {
   ASSERT_TRUE(r.result);
   ASSERT_EQ(r.elements().size(), 1u);
   EXPECT_EQ(r.elements()[0].id, "room_1");
+  // Finite corners whose distance overflows a float make a polygon, not an infinite rectangle.
+  const auto wide = import(svg(R"~(<path d="M-3e38 0 L3e38 0 L3e38 10 L-3e38 10 Z"/>)~"));
+  ASSERT_TRUE(wide.result);
+  ASSERT_EQ(wide.elements().size(), 1u);
+  EXPECT_EQ(std::get<Polygon>(wide.elements()[0].shape.kind).points.size(), 4u);
 }
 
 class SvgImportFile : public ::testing::Test {
