@@ -1,0 +1,26 @@
+// Style sheets and style attributes applied to a small fixed document.
+#include "importing/svg_style.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace plantora::importing;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  static const char* kDoc = R"(<svg><g class="a b" id="g"><rect class="a" id="r"/></g></svg>)";
+  pugi::xml_document doc;
+  doc.load_string(kDoc);
+  pugi::xml_node rect = doc.child("svg").child("g").child("rect");
+  rect.append_attribute("style").set_value(text.c_str());
+
+  StyleSheet sheet;
+  sheet.add(text);
+  (void)specified_values(rect, sheet);
+  (void)specified_values(doc.child("svg"), sheet);
+  (void)parse_declarations(text);
+  return 0;
+}

@@ -1,0 +1,104 @@
+// Replays the SVG fuzzing corpora (inputs worth keeping, crashes once found) with the fuzzers'
+// own checks.
+#include "importing/svg_color.hpp"
+#include "importing/svg_import.hpp"
+#include "importing/svg_number.hpp"
+#include "importing/svg_path_data.hpp"
+#include "importing/svg_reader.hpp"
+#include "importing/svg_style.hpp"
+#include "importing/svg_transform.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace plantora::importing {
+namespace {
+
+void each_input(const char* corpus, const std::function<void(const std::string&)>& check) {
+  const std::filesystem::path dir = std::filesystem::path(PLANTORA_TEST_DIR "/corpus") / corpus;
+  ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    SCOPED_TRACE(entry.path().filename().string());
+    ++files;
+    check(buf.str());
+  }
+  EXPECT_GT(files, 0);
+}
+
+TEST(SvgCorpus, PathData) {
+  each_input("svg_path", [](const std::string& text) {
+    PathBuilder builder(4096);
+    parse_path_data(text, builder);
+    const PathData d = builder.finish();
+    std::size_t points = 0;
+    for (const SegmentKind k : d.kinds) {
+      points += static_cast<std::size_t>(segment_points(k));
+    }
+    EXPECT_EQ(points, d.points.size());
+    if (!d.kinds.empty()) {
+      EXPECT_EQ(d.kinds.front(), SegmentKind::MoveTo);
+    }
+  });
+}
+
+TEST(SvgCorpus, TransformsAndValues) {
+  each_input("svg_transform", [](const std::string& text) {
+    (void)parse_transform(text);
+    (void)parse_length(text);
+    if (const auto c = parse_color(text)) {
+      EXPECT_TRUE(c->alpha >= 0.0 && c->alpha <= 1.0);
+    }
+    if (const auto box = parse_view_box(text)) {
+      EXPECT_GT(box->width, 0.0);
+      (void)view_box_transform(*box, text, 100.0, 50.0);
+    }
+  });
+}
+
+TEST(SvgCorpus, Styles) {
+  each_input("svg_style", [](const std::string& text) {
+    pugi::xml_document doc;
+    doc.load_string(R"~(<svg><g class="a b" id="g"><rect class="a" id="r"/></g></svg>)~");
+    pugi::xml_node rect = doc.child("svg").child("g").child("rect");
+    rect.append_attribute("style").set_value(text.c_str());
+    StyleSheet sheet;
+    sheet.add(text);
+    (void)specified_values(rect, sheet);
+    (void)parse_declarations(text);
+  });
+}
+
+TEST(SvgCorpus, Documents) {
+  each_input("svg", [](const std::string& text) {
+    SvgReadLimits limits;
+    limits.max_nodes = 20'000;
+    limits.max_points = 200'000;
+    util::SequenceUuidSource uuids;
+    const auto r = import_svg_bytes(text, document::Floor("g", "G"), uuids, limits);
+    if (!r) {
+      EXPECT_TRUE(r.error().starts_with("Failed to parse SVG: ")) << r.error();
+      return;
+    }
+    EXPECT_TRUE(std::isfinite(r->viewbox_width) && r->viewbox_width > 0.0f);
+    EXPECT_TRUE(std::isfinite(r->viewbox_height) && r->viewbox_height > 0.0f);
+    for (const drawing::Element& e : r->elements) {
+      const auto box = e.shape.bounding_box();
+      EXPECT_TRUE(std::isfinite(box.min.x) && std::isfinite(box.min.y) &&
+                  std::isfinite(box.max.x) && std::isfinite(box.max.y))
+          << e.id;
+      EXPECT_TRUE(std::isfinite(e.style.stroke_width));
+    }
+  });
+}
+
+} // namespace
+} // namespace plantora::importing
