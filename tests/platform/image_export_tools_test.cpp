@@ -163,5 +163,24 @@ TEST_F(ImageExportTools, OddSizesAndTooNarrowFloors) {
   EXPECT_TRUE(broken.error().starts_with("Failed to parse SVG: ")) << broken.error();
 }
 
+TEST_F(ImageExportTools, FloorExports) {
+  document::Floor floor("ground", "Ground Floor");
+  drawing::Element room;
+  room.id = "room_1";
+  room.shape = drawing::Rect{100, 50, 200, 120};
+  room.style.fill = drawing::Color{30, 30, 58, 200};
+  floor.add_element(room);
+
+  auto pdf = exporting::floor_to_pdf(floor, ports_);
+  ASSERT_TRUE(pdf) << pdf.error();
+  EXPECT_TRUE(pdf->starts_with("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n"));
+  EXPECT_NE(pdf->find("/MediaBox [0 0 1200 750]"), std::string::npos);
+  EXPECT_TRUE(pdf->ends_with("startxref\n4800487\n%%EOF\n"));
+
+  floor.viewbox_width = 0.25f;
+  EXPECT_EQ(exporting::floor_to_png(floor, ports_).error(), "Invalid dimensions");
+  EXPECT_EQ(exporting::floor_to_pdf(floor, ports_).error(), "Invalid dimensions");
+}
+
 } // namespace
 } // namespace plantora::platform
