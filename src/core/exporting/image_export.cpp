@@ -55,6 +55,9 @@ std::expected<std::string, std::string> png_to_pdf(std::string_view png, const I
   if (!image) {
     return fail("Failed to load PNG: ", image.error());
   }
+  if (image->pixels.size() != static_cast<std::size_t>(image->width) * image->height * 4) {
+    return fail("Failed to load PNG: ", "pixel data does not match the picture's size");
+  }
   return image_to_pdf(*image);
 }
 
