@@ -1,0 +1,120 @@
+#include "imaging/background_picture.hpp"
+
+#include "imaging/pixel_limits.hpp"
+#include "json/number_text.hpp"
+
+#include <cmath>
+
+namespace plantora::imaging {
+
+namespace {
+
+// A row of more than 2^31 - 4 bytes cannot be a pixmap.
+constexpr std::uint32_t max_pixmap_width = (1u << 29) - 1;
+
+float svg_scale(SvgSize size) {
+  return std::fmax(std::fmin(2048.0f / std::fmax(size.width, size.height), 1.0f), 0.1f);
+}
+
+std::unexpected<std::string> fail(std::string_view prefix, std::string_view cause) {
+  return std::unexpected(std::string(prefix) + std::string(cause));
+}
+
+std::expected<BackgroundPicture, std::string> load_svg(const std::string& path,
+                                                       const SvgRenderer& renderer) {
+  auto file = read_picture_file(path);
+  if (!file) {
+    return fail("Failed to read SVG file: ", file.error());
+  }
+  auto picture = renderer.parse(file->bytes);
+  if (!picture) {
+    return fail("Failed to parse SVG: ", picture.error());
+  }
+  const SvgSize size = (*picture)->size();
+  const PictureSize pixels = background_svg_pixels(size);
+  if (pixels.width == 0 || pixels.height == 0 || pixels.width > max_pixmap_width ||
+      !pixel_buffer_bytes(pixels.width, pixels.height, 4)) {
+    return std::unexpected("Failed to create pixmap");
+  }
+  auto image = (*picture)->render(pixels.width, pixels.height, svg_scale(size), {0, 0, 0, 0});
+  if (!image) {
+    return std::unexpected("Failed to create pixmap");
+  }
+  return BackgroundPicture{std::move(*image), size.width, size.height};
+}
+
+std::expected<BackgroundPicture, std::string>
+load_raster(const std::string& path, RasterFormat format, const RasterCodec& codec) {
+  constexpr std::string_view prefix = "Failed to load image: ";
+  auto file = read_picture_file(path);
+  if (!file) {
+    return fail(prefix, file.error());
+  }
+  // The size from the header first: nothing is allocated for a picture past the limits.
+  auto size = codec.read_size(file->bytes, format);
+  if (!size) {
+    return fail(prefix, size.error());
+  }
+  if (!pixel_buffer_bytes(size->width, size->height, 4)) {
+    return fail(prefix, picture_too_large);
+  }
+  auto image = codec.decode(file->bytes, format);
+  if (!image) {
+    return fail(prefix, image.error());
+  }
+  const auto w = static_cast<float>(image->width);
+  const auto h = static_cast<float>(image->height);
+  return BackgroundPicture{std::move(*image), w, h};
+}
+
+} // namespace
+
+PictureSize background_svg_pixels(SvgSize size) {
+  const float s = svg_scale(size);
+  return {truncate_to_u32(size.width * s), truncate_to_u32(size.height * s)};
+}
+
+std::expected<BackgroundPicture, std::string> load_background_picture(const std::string& path,
+                                                                      const SvgRenderer& renderer,
+                                                                      const RasterCodec& codec) {
+  const std::string ext = picture_extension(path);
+  if (ext == "svg") {
+    return load_svg(path, renderer);
+  }
+  if (ext == "png") {
+    return load_raster(path, RasterFormat::Png, codec);
+  }
+  if (ext == "jpg" || ext == "jpeg") {
+    return load_raster(path, RasterFormat::Jpeg, codec);
+  }
+  return fail("Unsupported image format: ", ext);
+}
+
+std::expected<BackgroundPicture, std::string> BackgroundLoader::load(const std::string& path,
+                                                                     const SvgRenderer& renderer,
+                                                                     const RasterCodec& codec) {
+  // Taken before reading: a change made while the file is read shows in the next frame.
+  std::optional<FileStamp> stamp = file_stamp(path);
+  if (last_failure_ && last_failure_->path == path && last_failure_->stamp == stamp) {
+    return std::unexpected(last_failure_->text);
+  }
+  ++attempts_;
+  auto picture = load_background_picture(path, renderer, codec);
+  if (picture) {
+    last_failure_.reset();
+  } else {
+    last_failure_ = Failure{path, stamp, picture.error()};
+  }
+  return picture;
+}
+
+std::string loaded_background_message(const std::string& path, float width, float height) {
+  return "Loaded background: " + path + " (" + json::shortest_no_exponent(width) + "x" +
+         json::shortest_no_exponent(height) + ")";
+}
+
+std::string failed_background_message(const std::string& failure) {
+  return "Failed to load background SVG: " + failure;
+}
+
+} // namespace plantora::imaging

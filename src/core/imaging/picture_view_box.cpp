@@ -1,0 +1,60 @@
+#include "imaging/picture_view_box.hpp"
+
+#include "imaging/picture_file.hpp"
+#include "imaging/pixel_limits.hpp"
+#include "util/utf8.hpp"
+
+#include <cmath>
+
+namespace plantora::imaging {
+
+namespace {
+
+std::optional<SvgSize> svg_view_box(const std::string& path, const SvgRenderer& renderer) {
+  auto file = read_picture_file(path);
+  if (!file || !util::is_valid_utf8(file->bytes)) {
+    return std::nullopt;
+  }
+  auto picture = renderer.parse(file->bytes);
+  if (!picture) {
+    return std::nullopt;
+  }
+  const SvgSize size = (*picture)->size();
+  if (!std::isfinite(size.width) || !std::isfinite(size.height) || !(size.width > 0.0f) ||
+      !(size.height > 0.0f)) {
+    return std::nullopt;
+  }
+  return size;
+}
+
+std::optional<SvgSize> raster_view_box(const std::string& path, RasterFormat format,
+                                       const RasterCodec& codec) {
+  auto file = read_picture_file(path);
+  if (!file) {
+    return std::nullopt;
+  }
+  auto size = codec.read_size(file->bytes, format);
+  if (!size || !pixel_buffer_bytes(size->width, size->height, 4)) {
+    return std::nullopt;
+  }
+  return SvgSize{static_cast<float>(size->width), static_cast<float>(size->height)};
+}
+
+} // namespace
+
+std::optional<SvgSize> picture_view_box(const std::string& path, const SvgRenderer& renderer,
+                                        const RasterCodec& codec) {
+  const std::string ext = picture_extension(path);
+  if (ext == "svg") {
+    return svg_view_box(path, renderer);
+  }
+  if (ext == "png") {
+    return raster_view_box(path, RasterFormat::Png, codec);
+  }
+  if (ext == "jpg" || ext == "jpeg") {
+    return raster_view_box(path, RasterFormat::Jpeg, codec);
+  }
+  return std::nullopt;
+}
+
+} // namespace plantora::imaging

@@ -1,0 +1,150 @@
+#include "platform/png_jpeg_codec.hpp"
+
+#include "imaging/pixel_limits.hpp"
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace plantora::platform {
+namespace {
+
+using imaging::RasterFormat;
+using imaging::RgbaImage;
+
+RgbaImage gradient(std::uint32_t w, std::uint32_t h) {
+  RgbaImage image{w, h, {}};
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      image.pixels.push_back(static_cast<std::uint8_t>(x * 7));
+      image.pixels.push_back(static_cast<std::uint8_t>(y * 13));
+      image.pixels.push_back(static_cast<std::uint8_t>(x + y));
+      image.pixels.push_back(static_cast<std::uint8_t>(255 - x)); // alpha survives too
+    }
+  }
+  return image;
+}
+
+std::string jpeg_of(std::uint32_t w, std::uint32_t h) {
+  const RgbaImage image = gradient(w, h);
+  tjhandle tj = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  EXPECT_EQ(tjCompress2(tj, image.pixels.data(), static_cast<int>(w), 0, static_cast<int>(h),
+                        TJPF_RGBA, &out, &size, TJSAMP_444, 95, 0),
+            0);
+  std::string bytes(reinterpret_cast<char*>(out), size);
+  tjFree(out);
+  tjDestroy(tj);
+  return bytes;
+}
+
+// A PNG signature, a valid IHDR chunk announcing w x h and an empty IDAT chunk.
+std::string png_header(std::uint32_t w, std::uint32_t h) {
+  std::string ihdr = "IHDR";
+  for (std::uint32_t v : {w, h}) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      ihdr += static_cast<char>((v >> shift) & 0xff);
+    }
+  }
+  ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), ihdr.size());
+  std::string out = "\x89PNG\r\n\x1a\n";
+  out += std::string("\x00\x00\x00\x0d", 4) + ihdr;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    out += static_cast<char>((crc >> shift) & 0xff);
+  }
+  // An empty IDAT: the header ends there.
+  out += std::string("\x00\x00\x00\x00IDAT\x35\xaf\x06\x1e", 12);
+  return out;
+}
+
+TEST(PngCodec, RoundTripKeepsEveryByte) {
+  PngJpegCodec codec;
+  const RgbaImage image = gradient(37, 11);
+  auto png = codec.encode_png(image);
+  ASSERT_TRUE(png) << png.error();
+  EXPECT_EQ(png->substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(png->substr(24, 2), std::string("\x08\x06", 2)); // bit depth 8, colour type 6
+
+  for (auto format : {std::optional<RasterFormat>{}, std::optional{RasterFormat::Png}}) {
+    auto size = codec.read_size(*png, format);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(*size, (imaging::PictureSize{37, 11}));
+    auto back = codec.decode(*png, format);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->pixels, image.pixels);
+  }
+}
+
+TEST(PngCodec, PngcheckAcceptsOurPng) {
+  if (std::system("command -v pngcheck >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "pngcheck is not installed";
+  }
+  auto png = PngJpegCodec().encode_png(gradient(64, 40));
+  ASSERT_TRUE(png);
+  const auto path = std::filesystem::temp_directory_path() / "plantora_codec_test.png";
+  std::ofstream(path, std::ios::binary) << *png;
+  EXPECT_EQ(std::system(("pngcheck -q " + path.string()).c_str()), 0);
+  std::filesystem::remove(path);
+}
+
+TEST(JpegCodec, DecodesToRgba) {
+  PngJpegCodec codec;
+  const std::string jpeg = jpeg_of(40, 30);
+  auto size = codec.read_size(jpeg, std::nullopt);
+  ASSERT_TRUE(size) << size.error();
+  EXPECT_EQ(*size, (imaging::PictureSize{40, 30}));
+  auto image = codec.decode(jpeg, RasterFormat::Jpeg);
+  ASSERT_TRUE(image) << image.error();
+  ASSERT_EQ(image->pixels.size(), 40u * 30 * 4);
+  const RgbaImage original = gradient(40, 30);
+  for (std::size_t i = 0; i < image->pixels.size(); i += 4) {
+    EXPECT_EQ(image->pixels[i + 3], 255); // JPEG has no alpha
+    EXPECT_NEAR(image->pixels[i], original.pixels[i], 12) << i;
+  }
+}
+
+TEST(RasterCodec, SizesPastTheLimitsAreRefusedBeforeDecoding) {
+  PngJpegCodec codec;
+  // Only a header: a decoder that allocated first would ask for 16 GB or fail on missing data.
+  const std::string png = png_header(65536, 65536);
+  auto size = codec.read_size(png, RasterFormat::Png);
+  ASSERT_TRUE(size) << size.error();
+  EXPECT_EQ(size->width, 65536u);
+  EXPECT_EQ(codec.decode(png, RasterFormat::Png).error(), imaging::picture_too_large);
+  EXPECT_EQ(codec.decode(png_header(16385, 1), RasterFormat::Png).error(),
+            imaging::picture_too_large);
+
+  // The JPEG's frame header patched to 20000 x 20000.
+  std::string jpeg = jpeg_of(16, 16);
+  const auto sof = jpeg.find("\xff\xc0");
+  ASSERT_NE(sof, std::string::npos);
+  jpeg.replace(sof + 5, 4, std::string("\x4e\x20\x4e\x20", 4));
+  EXPECT_EQ(codec.read_size(jpeg, RasterFormat::Jpeg)->width, 20000u);
+  EXPECT_EQ(codec.decode(jpeg, RasterFormat::Jpeg).error(), imaging::picture_too_large);
+}
+
+TEST(RasterCodec, WrongOrBrokenBytesGiveTheDecodersText) {
+  PngJpegCodec codec;
+  const std::string png = *codec.encode_png(gradient(4, 4));
+  struct Case {
+    std::string bytes;
+    std::optional<RasterFormat> format;
+  };
+  for (const Case& c : {Case{png, RasterFormat::Jpeg}, Case{jpeg_of(4, 4), RasterFormat::Png},
+                        Case{"GIF89a", std::nullopt}, Case{"", RasterFormat::Png},
+                        Case{png.substr(0, png.size() / 2), RasterFormat::Png}}) {
+    auto image = codec.decode(c.bytes, c.format);
+    ASSERT_FALSE(image) << c.bytes.size();
+    EXPECT_FALSE(image.error().empty());
+  }
+  EXPECT_EQ(codec.decode("GIF89a", std::nullopt).error(), imaging::unknown_picture_format);
+}
+
+} // namespace
+} // namespace plantora::platform
