@@ -10,68 +10,116 @@ KeyboardRequests keyboard_requests(const KeyboardInput& in, bool has_primary_sel
                                    bool clipboard_nonempty) {
   KeyboardRequests out;
   const bool editing = !in.text_field_focused;
-  if (editing && has_primary_selection && (in.copy_event || in.cut_event))
+  if (editing && has_primary_selection && (in.copy_key || in.cut_key))
     out.copy = true;
-  if (editing && has_primary_selection && in.cut_event)
+  if (editing && has_primary_selection && in.cut_key)
     out.remove = true;
-  if (editing && clipboard_nonempty && in.paste_event)
+  if (editing && clipboard_nonempty && in.paste_key)
     out.paste = true;
-  if (in.command_modifier) {
-    out.save = in.s;
-    out.open = in.o;
-    out.undo = editing && in.z;
-    out.redo = editing && in.y;
-  }
+  out.save = in.save;
+  out.open = in.open;
+  out.undo = editing && in.undo;
+  out.redo = editing && in.redo;
   if (editing) {
     if ((in.delete_key || in.backspace) && has_primary_selection)
       out.remove = true;
-    if (!in.command_modifier) {
-      using ui::Tool;
-      // Fixed order; the last pressed key wins.
-      const std::pair<bool, Tool> keys[] = {{in.v, Tool::Select},  {in.r, Tool::Rectangle},
-                                            {in.p, Tool::Polygon}, {in.l, Tool::Line},
-                                            {in.h, Tool::Pan},     {in.b, Tool::Bezier}};
-      for (const auto& [pressed, tool] : keys)
-        if (pressed)
-          out.tool = tool;
-    }
+    using ui::Tool;
+    // Fixed order; the last pressed key wins.
+    const std::pair<bool, Tool> keys[] = {{in.v, Tool::Select},  {in.r, Tool::Rectangle},
+                                          {in.p, Tool::Polygon}, {in.l, Tool::Line},
+                                          {in.h, Tool::Pan},     {in.b, Tool::Bezier}};
+    for (const auto& [pressed, tool] : keys)
+      if (pressed)
+        out.tool = tool;
   }
   return out;
 }
 
-KeyboardInput read_keyboard_input() {
-  const ImGuiIO& io = ImGui::GetIO();
-  auto pressed = [](int slot) { return ImGui::IsKeyPressed(slot, true); };
+KeyboardInput read_keyboard_input(std::span<const ui::KeyEvent> events, bool text_field_focused,
+                                  bool super_is_command) {
   namespace k = ui::keys;
+  using namespace ui::mods;
   KeyboardInput in;
-  // WantTextInput at the start of the frame tells whether a text edit held the keyboard focus
-  // in the previous frame, which is the focus the keys of this frame were typed into.
-  in.text_field_focused = io.WantTextInput;
-  in.command_modifier = io.KeyCtrl || io.KeySuper;
-  // Dear ImGui 1.86 has no clipboard events: they are the Ctrl+C, Ctrl+X and Ctrl+V presses, and
-  // a paste only while the system clipboard (read through ImGui's clipboard hook, which the window
-  // shell installs) holds non-empty text.
-  if (in.command_modifier) {
-    in.copy_event = pressed(k::letter('C'));
-    in.cut_event = pressed(k::letter('X'));
-    if (pressed(k::letter('V'))) {
-      const char* text = ImGui::GetClipboardText();
-      in.paste_event = text != nullptr && *text != '\0';
+  in.text_field_focused = text_field_focused;
+  for (const auto& e : events) {
+    if (!e.pressed())
+      continue;
+    const bool command = e.held(Control) || (super_is_command && e.held(Super));
+    // The text fields' own alternatives: one modifier alone with Insert or Delete.
+    const bool ctrl_only = e.held(Control) && !e.held(Shift | Alt);
+    const bool shift_only = e.held(Shift) && !e.held(Control | Alt);
+    if (e.key == k::Insert) {
+      in.copy_key |= ctrl_only;
+      in.paste_key |= shift_only;
+    } else if (e.key == k::Delete) {
+      in.delete_key = true;
+      in.cut_key |= shift_only;
+    } else if (e.key == k::Backspace) {
+      in.backspace = true;
+    }
+    if (command) {
+      switch (e.letter) {
+      case 'C':
+        in.copy_key = true;
+        break;
+      case 'X':
+        in.cut_key = true;
+        break;
+      case 'V':
+        in.paste_key = true;
+        break;
+      case 'S':
+        in.save = true;
+        break;
+      case 'O':
+        in.open = true;
+        break;
+      case 'Z':
+        in.undo = true;
+        break;
+      case 'Y':
+        in.redo = true;
+        break;
+      default:
+        break;
+      }
+      continue;
+    }
+    switch (e.letter) {
+    case 'V':
+      in.v = true;
+      break;
+    case 'R':
+      in.r = true;
+      break;
+    case 'P':
+      in.p = true;
+      break;
+    case 'L':
+      in.l = true;
+      break;
+    case 'H':
+      in.h = true;
+      break;
+    case 'B':
+      in.b = true;
+      break;
+    default:
+      break;
     }
   }
-  in.s = pressed(k::letter('S'));
-  in.o = pressed(k::letter('O'));
-  in.z = pressed(k::letter('Z'));
-  in.y = pressed(k::letter('Y'));
-  in.delete_key = pressed(k::Delete);
-  in.backspace = pressed(k::Backspace);
-  in.v = pressed(k::letter('V'));
-  in.r = pressed(k::letter('R'));
-  in.p = pressed(k::letter('P'));
-  in.l = pressed(k::letter('L'));
-  in.h = pressed(k::letter('H'));
-  in.b = pressed(k::letter('B'));
   return in;
+}
+
+KeyboardInput read_keyboard_input(const Shell& shell) {
+  // WantTextInput at the start of the frame tells whether a text edit held the keyboard focus
+  // in the previous frame, which is the focus the keys of this frame were typed into.
+  return read_keyboard_input(shell.key_events(), ImGui::GetIO().WantTextInput);
+}
+
+bool system_clipboard_holds_text(Shell& shell) {
+  const auto text = shell.clipboard_text();
+  return text && !text->empty();
 }
 
 } // namespace plantora::app

@@ -1,22 +1,34 @@
 #pragma once
 // The keyboard pass of a frame: what was pressed, and which commands that asks for.
 
+#include "app/shell.hpp"
 #include "ui/canvas/canvas_settings.hpp"
+#include "ui/input/input_events.hpp"
 
 #include <optional>
+#include <span>
 
 namespace plantora::app {
 
-// One frame's keyboard facts, read from the GUI input by `read_keyboard_input`.
+// The Command key counts as the command modifier on macOS; elsewhere the Super key is the
+// system's own (Windows key) and only Ctrl counts.
+#ifdef __APPLE__
+inline constexpr bool SUPER_IS_COMMAND = true;
+#else
+inline constexpr bool SUPER_IS_COMMAND = false;
+#endif
+
+// One frame's keyboard facts. Each press or repeat counts with the modifiers held for it.
 struct KeyboardInput {
   bool text_field_focused = false;
-  bool command_modifier = false;
-  // Clipboard events; the paste event exists only while the system clipboard holds text.
-  bool copy_event = false;
-  bool cut_event = false;
-  bool paste_event = false;
-  bool s = false, o = false, z = false, y = false;
+  // Clipboard keystrokes: Ctrl+C or Ctrl+Insert, Ctrl+X or Shift+Delete, Ctrl+V or Shift+Insert.
+  bool copy_key = false;
+  bool cut_key = false;
+  bool paste_key = false;
+  // S, O, Z and Y with the command modifier.
+  bool save = false, open = false, undo = false, redo = false;
   bool delete_key = false, backspace = false;
+  // Tool letters without the command modifier, by the letter the layout prints on the key.
   bool v = false, r = false, p = false, l = false, h = false, b = false;
 };
 
@@ -27,6 +39,7 @@ struct KeyboardRequests {
   bool undo = false;
   bool redo = false;
   bool copy = false;
+  // Paste, once the system clipboard is found to hold text.
   bool paste = false;
   bool remove = false;
   bool operator==(const KeyboardRequests&) const = default;
@@ -37,7 +50,15 @@ struct KeyboardRequests {
 KeyboardRequests keyboard_requests(const KeyboardInput& in, bool has_primary_selection,
                                    bool clipboard_nonempty);
 
-// Reads the current ImGui frame's input. Call before any widget of the frame.
-KeyboardInput read_keyboard_input();
+// Reads the presses and repeats among a frame's key events.
+KeyboardInput read_keyboard_input(std::span<const ui::KeyEvent> events, bool text_field_focused,
+                                  bool super_is_command = SUPER_IS_COMMAND);
+
+// The frame's key events from the shell, the focus from the current ImGui frame. Call before any
+// widget of the frame.
+KeyboardInput read_keyboard_input(const Shell& shell);
+
+// A paste keystroke counts only while the system clipboard holds text that is not empty.
+bool system_clipboard_holds_text(Shell& shell);
 
 } // namespace plantora::app

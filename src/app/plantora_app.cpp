@@ -73,8 +73,8 @@ void PlantoraApp::update(Shell& shell) {
 }
 
 void PlantoraApp::handle_keyboard(Shell& shell) {
-  const KeyboardRequests req =
-      keyboard_requests(read_keyboard_input(), canvas.selected_id.has_value(), !clipboard.empty());
+  const KeyboardRequests req = keyboard_requests(
+      read_keyboard_input(shell), canvas.selected_id.has_value(), !clipboard.empty());
   if (req.tool)
     canvas_settings.tool = *req.tool;
   if (req.save)
@@ -88,7 +88,9 @@ void PlantoraApp::handle_keyboard(Shell& shell) {
   // A cut copies first and deletes last.
   if (req.copy)
     copy_selected(shell);
-  if (req.paste)
+  // The paste keystroke counts only while the system clipboard holds text, and it is read only
+  // now that a paste would follow: reading it is a round trip to another program.
+  if (req.paste && system_clipboard_holds_text(shell))
     paste();
   if (req.remove)
     delete_selected();

@@ -1,6 +1,10 @@
 #pragma once
 // What a frame asks of the window shell. The real one is the GLFW window; tests record calls.
 
+#include "ui/input/input_events.hpp"
+
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +20,12 @@ public:
   // Close the window; the event loop ends after this frame.
   virtual void close() = 0;
   virtual void set_clipboard_text(std::string_view text) = 0;
+  // The system clipboard's text, none when it holds no text. Ask only when the text is needed:
+  // on X11 the clipboard belongs to another program and reading it is a round trip.
+  virtual std::optional<std::string> clipboard_text() { return std::nullopt; }
+  // The key events of this frame in the order they happened, each key at most once (see
+  // ui/input/input_event_queue.hpp); the toolkit's key states follow the same events.
+  virtual std::span<const ui::KeyEvent> key_events() const { return {}; }
   // Hand an address ("mailto:...") to the system's default handler. Failures are not reported;
   // a shell without such a handler ignores the request.
   virtual void open_url(std::string_view /*url*/) {}

@@ -40,7 +40,7 @@ std::expected<void, std::string> ImGuiGl::init(GLFWwindow* window) {
   return {};
 }
 
-void ImGuiGl::begin_frame(float scale) {
+void ImGuiGl::begin_frame(float scale, const std::function<void(ImGuiIO&)>& feed_input) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   if (scale > 0.0f && scale != 1.0f) {
@@ -53,6 +53,9 @@ void ImGuiGl::begin_frame(float scale) {
       io.MousePos.x /= scale;
       io.MousePos.y /= scale;
     }
+  }
+  if (feed_input) {
+    feed_input(ImGui::GetIO());
   }
   ImGui::NewFrame();
 }

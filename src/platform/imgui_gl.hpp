@@ -3,10 +3,12 @@
 // begin and end. The window's own callbacks forward input here (see window_shell.cpp).
 
 #include <expected>
+#include <functional>
 #include <string>
 
 struct GLFWwindow;
 struct ImGuiContext;
+struct ImGuiIO;
 
 namespace plantora::platform {
 
@@ -21,7 +23,8 @@ public:
   std::expected<void, std::string> init(GLFWwindow* window);
 
   // `scale` is window coordinates per logical pixel: ImGui lays out in logical pixels.
-  void begin_frame(float scale);
+  // `feed_input` runs after the backends' input pass, before ImGui's frame begins.
+  void begin_frame(float scale, const std::function<void(ImGuiIO&)>& feed_input = {});
   // Renders the frame into the back buffer over the clear colour.
   void render();
 

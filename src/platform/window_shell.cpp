@@ -8,7 +8,6 @@
 #include <backends/imgui_impl_glfw.h>
 
 #include <algorithm>
-#include <bitset>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -19,15 +18,16 @@ namespace {
 
 constexpr std::string_view log_target = "plantora::platform::window";
 
-// GLFW reports errors through a callback; during start-up they become the shell's error text,
-// afterwards they are logged.
+// GLFW reports errors through a callback; during start-up they become the shell's error text.
+// Afterwards they are notices of the window system (an empty X clipboard is one), not errors of
+// the program: debug records.
 std::string last_glfw_error;
 bool glfw_errors_to_log = false;
 
 void on_glfw_error(int /*code*/, const char* description) {
   last_glfw_error = description != nullptr ? description : "unknown error";
   if (glfw_errors_to_log) {
-    util::log_error(log_target, last_glfw_error);
+    util::log_debug(log_target, last_glfw_error);
   }
 }
 
@@ -68,6 +68,24 @@ struct GlfwSession {
     glfw_errors_to_log = false;
   }
 };
+
+ui::KeyAction key_action(int action) {
+  switch (action) {
+  case GLFW_PRESS:
+    return ui::KeyAction::Press;
+  case GLFW_REPEAT:
+    return ui::KeyAction::Repeat;
+  default:
+    return ui::KeyAction::Release;
+  }
+}
+
+// Only printable keys have a name in the layout; letters may sit on any of them.
+char printed_letter(int key, int scancode) {
+  const bool printable =
+      key == GLFW_KEY_UNKNOWN || (key >= GLFW_KEY_APOSTROPHE && key <= GLFW_KEY_WORLD_2);
+  return ui::layout_letter(printable ? glfwGetKeyName(key, scancode) : nullptr, key);
+}
 
 struct WindowHandle {
   GLFWwindow* window = nullptr;
@@ -113,9 +131,10 @@ struct WindowShellAccess {
     // ImGui reads the pointer position itself each frame; moving only needs a frame.
     glfwSetCursorPosCallback(window,
                              [](GLFWwindow* w, double, double) { of(w).schedule_.input(); });
-    glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int mods) {
-      ImGui_ImplGlfw_MouseButtonCallback(w, button, action, mods);
-      of(w).schedule_.input();
+    glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int) {
+      auto& shell = of(w);
+      shell.input_.push(ui::ButtonEvent{button, action == GLFW_PRESS});
+      shell.schedule_.input();
     });
     glfwSetScrollCallback(window, [](GLFWwindow* w, double dx, double dy) {
       ImGui_ImplGlfw_ScrollCallback(w, dx, dy);
@@ -123,12 +142,13 @@ struct WindowShellAccess {
     });
     glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
       auto& shell = of(w);
-      shell.key_events_.push_back({key, scancode, action, mods});
+      shell.input_.push(ui::KeyEvent{key, key_action(action), mods, printed_letter(key, scancode)});
       shell.schedule_.input();
     });
     glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) {
-      ImGui_ImplGlfw_CharCallback(w, c);
-      of(w).schedule_.input();
+      auto& shell = of(w);
+      shell.input_.push(ui::CharEvent{static_cast<char32_t>(c)});
+      shell.schedule_.input();
     });
     glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { of(w).schedule_.input(); });
     glfwSetFramebufferSizeCallback(window,
@@ -141,26 +161,17 @@ struct WindowShellAccess {
     glfwSetMonitorCallback(ImGui_ImplGlfw_MonitorCallback);
   }
 
-  // Hands ImGui the key events that arrived since the last frame, at most one change per key;
-  // the rest wait for the frame after.
-  static void begin_frame_input(WindowShell& shell) {
-    std::bitset<512> changed;
-    std::vector<WindowShell::KeyEvent> later;
-    for (const auto& e : std::exchange(shell.key_events_, {})) {
-      const bool tracked = e.key >= 0 && static_cast<std::size_t>(e.key) < changed.size();
-      if (tracked && changed.test(static_cast<std::size_t>(e.key))) {
-        later.push_back(e);
-        continue;
-      }
-      if (tracked && e.action != GLFW_REPEAT) {
-        changed.set(static_cast<std::size_t>(e.key));
-      }
-      ImGui_ImplGlfw_KeyCallback(shell.window_, e.key, e.scancode, e.action, e.mods);
-    }
-    shell.key_events_ = std::move(later);
-    if (!shell.key_events_.empty()) {
+  // Takes this frame's share of the waiting input; the rest asks for the frame after.
+  static std::vector<ui::InputEvent> take_frame_input(WindowShell& shell) {
+    auto events = shell.input_.take_frame();
+    shell.frame_keys_.clear();
+    for (const auto& e : events)
+      if (const auto* key = std::get_if<ui::KeyEvent>(&e))
+        shell.frame_keys_.push_back(*key);
+    if (shell.input_.waiting()) {
       shell.schedule_.input();
     }
+    return events;
   }
 
   static void wait_for_events(WindowShell& shell) {
@@ -234,8 +245,12 @@ struct WindowShellAccess {
           continue;
         }
         shell.schedule_.begin_frame(now);
-        begin_frame_input(shell);
-        gui.begin_frame(shell.scale_);
+        const auto events = take_frame_input(shell);
+        // After the backend's own input pass, which reads the buttons' live states.
+        gui.begin_frame(shell.scale_, [&](ImGuiIO& io) {
+          shell.feed_.apply(events, io);
+          shell.feed_.write_buttons(io);
+        });
         if (update) {
           update(shell);
         }
@@ -278,6 +293,14 @@ void WindowShell::close() {
 
 void WindowShell::set_clipboard_text(std::string_view text) {
   glfwSetClipboardString(window_, std::string(text).c_str());
+}
+
+std::optional<std::string> WindowShell::clipboard_text() {
+  const char* text = glfwGetClipboardString(window_);
+  if (text == nullptr) {
+    return std::nullopt;
+  }
+  return std::string(text);
 }
 
 void WindowShell::open_url(std::string_view url) {

@@ -3,6 +3,8 @@
 // that draws only on input or when a repaint was asked for.
 
 #include "app/shell.hpp"
+#include "ui/input/imgui_input_feed.hpp"
+#include "ui/input/input_event_queue.hpp"
 #include "util/frame_schedule.hpp"
 
 #include <cstdint>
@@ -67,6 +69,8 @@ public:
   void request_repaint_after(double seconds) override;
   void close() override;
   void set_clipboard_text(std::string_view text) override;
+  std::optional<std::string> clipboard_text() override;
+  std::span<const ui::KeyEvent> key_events() const override { return frame_keys_; }
   void open_url(std::string_view url) override;
 
   GLFWwindow* native_window() const { return window_; }
@@ -88,12 +92,10 @@ private:
   float scale_ = 1.0f;
   std::pair<int, int> minimum_size_{0, 0};
   util::FrameSchedule schedule_;
-  // Key events wait for the next frame, and each key changes at most once per frame: ImGui
-  // sees key states, so a press and release between two frames would otherwise be lost.
-  struct KeyEvent {
-    int key, scancode, action, mods;
-  };
-  std::vector<KeyEvent> key_events_;
+  // Keys, buttons and typed text wait here for the frames that hand them to ImGui and the app.
+  ui::InputEventQueue input_;
+  ui::ImGuiInputFeed feed_;
+  std::vector<ui::KeyEvent> frame_keys_;
 };
 
 } // namespace plantora::platform

@@ -5,6 +5,9 @@
 #include "app/plantora_app.hpp"
 #include "app/ui_probe.hpp"
 #include "support/imgui_headless.hpp"
+#include "ui/input/imgui_input_feed.hpp"
+#include "ui/input/input_event_queue.hpp"
+#include "ui/input/key_codes.hpp"
 #include "util/clock.hpp"
 #include "util/uuid.hpp"
 
@@ -21,6 +24,11 @@ public:
   void request_repaint_after(double seconds) override { delayed_repaints.push_back(seconds); }
   void close() override { closed = true; }
   void set_clipboard_text(std::string_view text) override { clipboard.emplace_back(text); }
+  std::optional<std::string> clipboard_text() override {
+    ++clipboard_reads;
+    return system_clipboard;
+  }
+  std::span<const ui::KeyEvent> key_events() const override { return keys; }
   void open_url(std::string_view url) override { urls.emplace_back(url); }
 
   int repaints = 0;
@@ -28,6 +36,10 @@ public:
   bool closed = false;
   std::vector<std::string> clipboard;
   std::vector<std::string> urls;
+  // What another program left on the system clipboard; none when it holds no text.
+  std::optional<std::string> system_clipboard = std::string();
+  int clipboard_reads = 0;
+  std::vector<ui::KeyEvent> keys; // this frame's
 };
 
 inline drawing::Element rect_element(std::string id, std::string name, float x, float y,
@@ -49,14 +61,22 @@ protected:
     io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
     io.ClipboardUserData = this;
     io.GetClipboardTextFn = [](void* self) {
-      return static_cast<AppTest*>(self)->system_clipboard.c_str();
+      const auto& text = static_cast<AppTest*>(self)->shell.system_clipboard;
+      return text ? text->c_str() : nullptr;
     };
     io.SetClipboardTextFn = [](void*, const char*) {};
   }
   ~AppTest() override { app::set_ui_probe(nullptr); }
 
+  // One frame, with its share of the queued input (the window shell's queue and feed).
   void frame() {
     probe.items.clear();
+    const auto events = input.take_frame();
+    shell.keys.clear();
+    for (const auto& e : events)
+      if (const auto* key = std::get_if<ui::KeyEvent>(&e))
+        shell.keys.push_back(*key);
+    feed.apply(events, imgui.io());
     imgui.frame([&] { app.update(shell); });
   }
 
@@ -65,15 +85,43 @@ protected:
       frame();
   }
 
-  // Press and release of one key slot within one frame, with the given modifiers.
-  void press(int slot, bool ctrl = false) {
-    imgui.ctrl(ctrl);
-    imgui.key(slot, true);
-    frame();
-    imgui.key(slot, false);
-    imgui.ctrl(false);
-    frame();
+  // Frames until the queued input is used up.
+  void run_input() {
+    do
+      frame();
+    while (input.waiting());
   }
+
+  // Key events as the window system sends them; `letter` is what the layout prints on the key.
+  void key(int code, ui::KeyAction action, int mods = 0, std::optional<char> letter = {}) {
+    input.push(
+        ui::KeyEvent{code, action, mods, letter ? *letter : ui::layout_letter(nullptr, code)});
+  }
+
+  // Press and release of one key with the given modifiers held around it; runs the frames.
+  void tap(int code, int mods = 0, std::optional<char> letter = {}) {
+    namespace k = ui::keys;
+    const std::pair<int, int> modifier_keys[] = {{ui::mods::Control, k::LeftControl},
+                                                 {ui::mods::Shift, k::LeftShift},
+                                                 {ui::mods::Alt, k::LeftAlt},
+                                                 {ui::mods::Super, k::LeftSuper}};
+    int held = 0;
+    for (const auto& [bit, modifier] : modifier_keys)
+      if (mods & bit) {
+        key(modifier, ui::KeyAction::Press, held);
+        held |= bit;
+      }
+    key(code, ui::KeyAction::Press, mods, letter);
+    key(code, ui::KeyAction::Release, mods, letter);
+    for (const auto& [bit, modifier] : modifier_keys)
+      if (mods & bit) {
+        held &= ~bit;
+        key(modifier, ui::KeyAction::Release, held);
+      }
+    run_input();
+  }
+
+  void press(int slot, bool ctrl = false) { tap(slot, ctrl ? ui::mods::Control : 0); }
 
   const app::ProbedItem& item(std::string_view id) {
     const auto* found = probe.find(id);
@@ -132,7 +180,8 @@ protected:
   RecordingShell shell;
   app::UiProbe probe;
   app::PlantoraApp app;
-  std::string system_clipboard;
+  ui::InputEventQueue input;
+  ui::ImGuiInputFeed feed;
 };
 
 } // namespace plantora::testing

@@ -28,11 +28,12 @@ TEST_F(AppTest, FreshStartStatusBarAndToolbar) {
 
 TEST_F(AppTest, ToolKeyShowsInBarsOfTheSameFrame) {
   frame();
-  imgui.key(k::letter('R'), true);
+  key(k::letter('R'), ui::KeyAction::Press);
   frame();
   EXPECT_TRUE(item("toolbar/Rectangle").highlighted);
   EXPECT_EQ(status_fields()[3], "Tool: Rectangle");
-  imgui.key(k::letter('R'), false);
+  key(k::letter('R'), ui::KeyAction::Release);
+  frame();
 }
 
 TEST_F(AppTest, ClickingAToolButtonSwitchesTool) {
@@ -93,22 +94,20 @@ TEST_F(AppTest, DeleteKeyRemovesTheSelectionAndUndoBringsItBack) {
   press(k::Delete);
   EXPECT_TRUE(app.project.current_floor().elements.empty());
   EXPECT_FALSE(app.canvas.selected_id);
-  imgui.ctrl(true);
-  imgui.key(k::letter('Z'), true);
+  key(k::LeftControl, ui::KeyAction::Press);
+  key(k::letter('Z'), ui::KeyAction::Press, ui::mods::Control);
   frame();
   // The undo shows in the status bar of the same frame.
   EXPECT_EQ(status_fields()[2], "Elements: 1");
-  imgui.key(k::letter('Z'), false);
-  imgui.ctrl(false);
 }
 
 TEST_F(AppTest, PasteKeyNeedsTextOnTheSystemClipboard) {
   app.clipboard.push_back(rect_element("room_1", "Room 1", 0, 0));
   frame();
-  system_clipboard = "";
+  shell.system_clipboard = "";
   press(k::letter('V'), true);
   EXPECT_TRUE(app.project.current_floor().elements.empty());
-  system_clipboard = "text from another program";
+  shell.system_clipboard = "text from another program";
   press(k::letter('V'), true);
   EXPECT_EQ(app.project.current_floor().elements.size(), 1u);
   EXPECT_EQ(app.canvas_settings.tool, ui::Tool::Select);

@@ -3,6 +3,7 @@
 #include "app/plantora_app.hpp"
 #include "platform/window_shell.hpp"
 #include "util/clock.hpp"
+#include "util/log.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -21,6 +22,7 @@ Window glfwGetX11Window(GLFWwindow* window);
 #include <iostream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -178,6 +180,99 @@ TEST(WindowShell, AQuickKeyTapBetweenTwoFramesStillCountsAsAPress) {
   for (int i : {0, 1, 2, 5}) {
     EXPECT_FALSE(delete_pressed_down[i].first) << "frame " << i + 1;
   }
+}
+
+// GLFW's callbacks only feed the queue; each frame takes one change per key or button from it, and
+// the events alone keep the frames coming until the queue is empty.
+TEST(WindowShell, QueuedKeysButtonsAndTextReachOneFrameEachInOrder) {
+  struct Seen {
+    std::vector<ui::KeyEvent> keys;
+    bool clicked = false;
+    bool released = false;
+    int chars = 0;
+  };
+  std::vector<Seen> seen;
+  WindowOptions options;
+  options.after_frame = [&](WindowShell& shell) {
+    GLFWwindow* window = shell.native_window();
+    if (shell.frames_drawn() == 3) {
+      // Read the installed callbacks back by swapping them out and in again.
+      const GLFWkeyfun key = glfwSetKeyCallback(window, nullptr);
+      glfwSetKeyCallback(window, key);
+      const GLFWmousebuttonfun button = glfwSetMouseButtonCallback(window, nullptr);
+      glfwSetMouseButtonCallback(window, button);
+      const GLFWcharfun typed = glfwSetCharCallback(window, nullptr);
+      glfwSetCharCallback(window, typed);
+      // Ctrl+V held for two system repeats, then a click and a letter, all before one frame.
+      key(window, GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, 0);
+      key(window, GLFW_KEY_V, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+      key(window, GLFW_KEY_V, 0, GLFW_REPEAT, GLFW_MOD_CONTROL);
+      key(window, GLFW_KEY_V, 0, GLFW_REPEAT, GLFW_MOD_CONTROL);
+      key(window, GLFW_KEY_V, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+      key(window, GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+      button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+      button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+      typed(window, 'a');
+    }
+    if (shell.frames_drawn() == 8) {
+      shell.close();
+    }
+  };
+  const auto outcome = run_window(options, [&]() -> FrameUpdate {
+    return [&](app::Shell& shell) {
+      const auto keys = shell.key_events();
+      seen.push_back({{keys.begin(), keys.end()},
+                      ImGui::IsMouseClicked(0),
+                      ImGui::IsMouseReleased(0),
+                      ImGui::GetIO().InputQueueCharacters.Size});
+      // Only a safety net: a frame a second, should the queue stop asking for frames.
+      shell.request_repaint_after(1.0);
+    };
+  });
+  ASSERT_TRUE(outcome.has_value());
+  ASSERT_EQ(seen.size(), 8u);
+  using ui::KeyAction;
+  const ui::KeyEvent ctrl_down{GLFW_KEY_LEFT_CONTROL, KeyAction::Press, 0, 0};
+  const ui::KeyEvent ctrl_up{GLFW_KEY_LEFT_CONTROL, KeyAction::Release, GLFW_MOD_CONTROL, 0};
+  const ui::KeyEvent v{GLFW_KEY_V, KeyAction::Press, GLFW_MOD_CONTROL, 'V'};
+  const ui::KeyEvent v_again{GLFW_KEY_V, KeyAction::Repeat, GLFW_MOD_CONTROL, 'V'};
+  const ui::KeyEvent v_up{GLFW_KEY_V, KeyAction::Release, GLFW_MOD_CONTROL, 'V'};
+  using Keys = std::vector<ui::KeyEvent>;
+  EXPECT_EQ(seen[3].keys, (Keys{ctrl_down, v}));
+  EXPECT_EQ(seen[4].keys, (Keys{v_again}));
+  EXPECT_EQ(seen[5].keys, (Keys{v_again}));
+  EXPECT_EQ(seen[6].keys, (Keys{v_up, ctrl_up}));
+  EXPECT_TRUE(seen[6].clicked);
+  EXPECT_FALSE(seen[6].released);
+  EXPECT_TRUE(seen[7].keys.empty());
+  EXPECT_TRUE(seen[7].released);
+  EXPECT_EQ(seen[7].chars, 1);
+  for (int i : {0, 1, 2}) {
+    EXPECT_TRUE(seen[i].keys.empty()) << "frame " << i + 1;
+  }
+}
+
+// With no program owning the X clipboard, GLFW reports "X11: Failed to convert selection to
+// string"; that is a notice of the window system, not an error of the program.
+TEST(WindowShell, AnEmptyClipboardIsNoErrorRecord) {
+  const auto read_clipboard = [](std::string_view filter) {
+    std::ostringstream log;
+    util::install_logging_to(util::parse_log_filter(filter), log);
+    std::optional<std::string> text = "unread";
+    const auto outcome = run_window(WindowOptions{}, [&]() -> FrameUpdate {
+      return [&](app::Shell& shell) {
+        text = shell.clipboard_text();
+        shell.close();
+      };
+    });
+    util::install_logging(util::parse_log_filter(std::nullopt), util::LogColour::Never);
+    EXPECT_TRUE(outcome.has_value());
+    EXPECT_EQ(text, std::nullopt);
+    return log.str();
+  };
+  EXPECT_EQ(read_clipboard("error"), "");
+  EXPECT_NE(read_clipboard("debug").find("X11: Failed to convert selection to string"),
+            std::string::npos);
 }
 
 } // namespace

@@ -20,6 +20,14 @@ inline constexpr int PageDown = 267;
 inline constexpr int Home = 268;
 inline constexpr int End = 269;
 inline constexpr int KeypadEnter = 335;
+inline constexpr int LeftShift = 340;
+inline constexpr int LeftControl = 341;
+inline constexpr int LeftAlt = 342;
+inline constexpr int LeftSuper = 343;
+inline constexpr int RightShift = 344;
+inline constexpr int RightControl = 345;
+inline constexpr int RightAlt = 346;
+inline constexpr int RightSuper = 347;
 
 constexpr int letter(char c) {
   return c;

@@ -1,0 +1,122 @@
+#include "ui/input/input_event_queue.hpp"
+
+#include "support/imgui_headless.hpp"
+#include "ui/input/imgui_input_feed.hpp"
+#include "ui/input/key_codes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace plantora::ui {
+namespace {
+
+namespace k = keys;
+
+KeyEvent press(int key, int mods = 0) {
+  return {key, KeyAction::Press, mods, layout_letter(nullptr, key)};
+}
+KeyEvent repeat(int key, int mods = 0) {
+  return {key, KeyAction::Repeat, mods, layout_letter(nullptr, key)};
+}
+KeyEvent release(int key, int mods = 0) {
+  return {key, KeyAction::Release, mods, layout_letter(nullptr, key)};
+}
+
+std::vector<std::vector<InputEvent>> frames_of(const std::vector<InputEvent>& events) {
+  InputEventQueue queue;
+  for (const auto& e : events)
+    queue.push(e);
+  std::vector<std::vector<InputEvent>> frames;
+  while (queue.waiting())
+    frames.push_back(queue.take_frame());
+  return frames;
+}
+
+using Frames = std::vector<std::vector<InputEvent>>;
+
+TEST(InputEventQueue, EachKeyAndButtonChangesAtMostOncePerFrameAndNothingOvertakes) {
+  const auto z = press('Z', mods::Control);
+  const auto y = press('Y', mods::Control);
+  const auto ctrl = press(k::LeftControl);
+  const auto ctrl_up = release(k::LeftControl, mods::Control);
+  const auto z_up = release('Z', mods::Control);
+  const auto y_up = release('Y', mods::Control);
+  // "ctrl+z ctrl+z ctrl+y" sent at once.
+  EXPECT_EQ(
+      frames_of({ctrl, z, z_up, ctrl_up, ctrl, z, z_up, ctrl_up, ctrl, y, y_up, ctrl_up}),
+      (Frames{{ctrl, z}, {z_up, ctrl_up}, {ctrl, z}, {z_up, ctrl_up}, {ctrl, y}, {y_up, ctrl_up}}));
+  // A held key's repeats: one a frame, each with the modifiers held for it.
+  const auto v = press('V', mods::Control);
+  const auto v_again = repeat('V', mods::Control);
+  const auto v_up = release('V');
+  EXPECT_EQ(frames_of({ctrl, v, v_again, v_again, ctrl_up, v_up}),
+            (Frames{{ctrl, v}, {v_again}, {v_again, ctrl_up}, {v_up}}));
+  // A tap between two frames is a press in one frame and a release in the next.
+  const ButtonEvent down{0, true};
+  const ButtonEvent up{0, false};
+  const ButtonEvent right_down{1, true};
+  EXPECT_EQ(frames_of({down, up, down, up}), (Frames{{down}, {up}, {down}, {up}}));
+  EXPECT_EQ(frames_of({down, right_down, up}), (Frames{{down, right_down}, {up}}));
+  // Typed text keeps its place among the keys; characters never wait for each other.
+  const CharEvent a{'a'};
+  const CharEvent b{'b'};
+  const auto backspace = press(k::Backspace);
+  const auto backspace_up = release(k::Backspace);
+  EXPECT_EQ(frames_of({a, b, backspace, backspace_up, a}),
+            (Frames{{a, b, backspace}, {backspace_up, a}}));
+  // Keys without a code share one.
+  EXPECT_EQ(frames_of({press(-1), press(-1)}), (Frames{{press(-1)}, {press(-1)}}));
+  EXPECT_TRUE(frames_of({}).empty());
+}
+
+TEST(InputEventQueue, TheFeedGivesTheToolkitEveryPressAndTheModifiersHeldForIt) {
+  testing::HeadlessImGui gui;
+  ImGuiIO& io = gui.io();
+  InputEventQueue queue;
+  ImGuiInputFeed feed;
+  for (const InputEvent& e : std::vector<InputEvent>{
+           press(k::LeftControl), press('Z', mods::Control), release('Z', mods::Control),
+           release(k::LeftControl, mods::Control), press(k::Delete), release(k::Delete),
+           ButtonEvent{0, true}, ButtonEvent{0, false}, CharEvent{0x3b1}})
+    queue.push(e);
+  struct Seen {
+    bool ctrl, z, del, mouse;
+    unsigned chars;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  while (queue.waiting()) {
+    feed.apply(queue.take_frame(), io);
+    gui.frame([&] {
+      seen.push_back({io.KeyCtrl, ImGui::IsKeyPressed('Z', false),
+                      ImGui::IsKeyPressed(k::Delete, false), ImGui::IsMouseClicked(0),
+                      static_cast<unsigned>(io.InputQueueCharacters.Size)});
+    });
+  }
+  EXPECT_EQ(seen, (std::vector<Seen>{{true, true, false, false, 0},
+                                     {false, false, true, false, 0},
+                                     {false, false, false, true, 0},
+                                     {false, false, false, false, 1}}));
+  ImGuiIO fresh_buttons;
+  feed.write_buttons(fresh_buttons);
+  EXPECT_FALSE(fresh_buttons.MouseDown[0]);
+}
+
+TEST(LayoutLetter, ThePrintedLetterElseThePosition) {
+  const struct {
+    const char* name;
+    int key;
+    char want;
+  } cases[] = {
+      {"z", 'Y', 'Z'},         {"Z", 'Y', 'Z'},      {nullptr, 'Q', 'Q'},
+      {"\xd1\x8f", 'Z', 'Z'}, // Cyrillic: the usual places
+      {",", 'M', 0},           {"\xc3\xa9", '2', 0}, {"1", '1', 0},
+      {nullptr, k::Delete, 0}, {"", 'A', 'A'},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(layout_letter(c.name, c.key), c.want) << (c.name ? c.name : "(none)") << c.key;
+}
+
+} // namespace
+} // namespace plantora::ui
