@@ -1,5 +1,6 @@
 // Replays the sensor-response fuzzing corpus: every body gives a value or an error, never both.
 #include "preview/body_text.hpp"
+#include "preview/connection_test.hpp"
 #include "preview/sensor_response.hpp"
 #include "util/utf8.hpp"
 
@@ -28,6 +29,26 @@ TEST(SensorCorpus, EveryBodyIsHandled) {
         EXPECT_NE(v.value.has_value(), v.error.has_value());
       }
     }
+  }
+}
+
+} // namespace
+} // namespace plantora::preview
+
+namespace plantora::preview {
+namespace {
+
+TEST(ConnectionTestCorpus, EveryResponseGivesOneLine) {
+  const std::filesystem::path dir = PLANTORA_TEST_DIR "/corpus/connection_test";
+  ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    const ConnectionTestOutcome outcome = summarise_response(buf.str());
+    EXPECT_FALSE(outcome.text.empty());
+    EXPECT_TRUE(util::is_valid_utf8(outcome.text));
   }
 }
 
