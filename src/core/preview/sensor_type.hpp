@@ -6,11 +6,20 @@
 
 namespace plantora::preview {
 
-enum class SensorType : std::uint8_t { Temperature, Humidity, CO2, Pressure, Light, Motion, Power, Custom };
+enum class SensorType : std::uint8_t {
+  Temperature,
+  Humidity,
+  CO2,
+  Pressure,
+  Light,
+  Motion,
+  Power,
+  Custom
+};
 
 inline constexpr std::array<SensorType, 8> ALL_SENSOR_TYPES = {
-    SensorType::Temperature, SensorType::Humidity, SensorType::CO2,    SensorType::Pressure,
-    SensorType::Light,       SensorType::Motion,   SensorType::Power,  SensorType::Custom};
+    SensorType::Temperature, SensorType::Humidity, SensorType::CO2,   SensorType::Pressure,
+    SensorType::Light,       SensorType::Motion,   SensorType::Power, SensorType::Custom};
 
 struct SensorTypeInfo {
   std::string_view key;
@@ -33,4 +42,4 @@ constexpr SensorTypeInfo sensor_type_info(SensorType t) {
   return table[static_cast<std::size_t>(t)];
 }
 
-}  // namespace plantora::preview
+} // namespace plantora::preview

@@ -1,0 +1,63 @@
+#pragma once
+// The live preview's state: readings fetched so far, the latest run's error lines, the busy flag,
+// and the window's settings. A run works on its own copy of the configuration on a worker thread.
+
+#include "document/config.hpp"
+#include "preview/fetch_run.hpp"
+#include "preview/http_client.hpp"
+#include "util/clock.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace plantora::preview {
+
+// Makes the client of one run; `stop` is raised when the program leaves, and the client should
+// give up the transfer in progress when it sees it.
+using HttpClientFactory =
+    std::function<std::unique_ptr<HttpClient>(std::shared_ptr<const std::atomic<bool>> stop)>;
+
+// What the program waits for at exit: whether a worker is still running.
+class WorkerTracker {
+public:
+  void started();
+  void finished();
+  // Raises the stop flag and waits until no worker runs, at most `limit`; true when none does.
+  bool stop_and_wait(std::chrono::milliseconds limit);
+  std::shared_ptr<const std::atomic<bool>> stop_flag() const { return stop_; }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  int running_ = 0;
+  std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+struct PreviewState {
+  std::shared_ptr<SensorValues> sensor_values = std::make_shared<SensorValues>();
+  std::shared_ptr<FetchErrors> fetch_errors = std::make_shared<FetchErrors>();
+  std::shared_ptr<std::atomic<bool>> is_fetching = std::make_shared<std::atomic<bool>>(false);
+  util::Instant last_fetch;
+  std::uint64_t poll_secs = 30;
+  bool window_open = false;
+  bool auto_refresh = true;
+  std::shared_ptr<WorkerTracker> workers = std::make_shared<WorkerTracker>();
+
+  // `now` is the clock's reading when the state is built; the last fetch lies 1000 s before it.
+  explicit PreviewState(util::Instant now);
+
+  // Starts one run on a new thread with a copy of `config`; nobody waits for it. A thread that
+  // cannot be started leaves `is_fetching` false and logs an error.
+  void trigger_fetch(const document::FloorPlanConfig& config, const HttpClientFactory& clients,
+                     util::Instant now);
+
+  // Opening the window: the interval from the configuration, at least 5 seconds.
+  void open_window(const document::FloorPlanConfig& config);
+};
+
+} // namespace plantora::preview

@@ -1,0 +1,161 @@
+#include "platform/curl_http_client.hpp"
+
+#include <curl/curl.h>
+
+#include <cstring>
+
+namespace plantora::platform {
+
+namespace {
+
+struct Transfer {
+  std::string body;
+  std::size_t max_body = 0;
+  bool too_large = false;
+  const std::atomic<bool>* stop = nullptr;
+};
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  if (t->body.size() + n > t->max_body) {
+    t->too_large = true;
+    return 0; // ends the transfer with a write error
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* t = static_cast<Transfer*>(user);
+  return t->stop && t->stop->load() ? 1 : 0;
+}
+
+std::string host_of(const std::string& url) {
+  std::string host;
+  CURLU* u = curl_url();
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char* h = nullptr;
+    char* port = nullptr;
+    char* scheme = nullptr;
+    if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK)
+      host = h;
+    if (curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+      host += std::string(":") + port;
+    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK)
+      host = std::string(scheme) + "://" + host;
+    curl_free(h);
+    curl_free(port);
+    curl_free(scheme);
+  }
+  curl_url_cleanup(u);
+  return host;
+}
+
+preview::HttpFailure kind_of(CURLcode code) {
+  switch (code) {
+  case CURLE_OPERATION_TIMEDOUT:
+    return preview::HttpFailure::Timeout;
+  case CURLE_COULDNT_CONNECT:
+  case CURLE_COULDNT_RESOLVE_HOST:
+  case CURLE_COULDNT_RESOLVE_PROXY:
+  case CURLE_SSL_CONNECT_ERROR:
+  case CURLE_PEER_FAILED_VERIFICATION:
+  case CURLE_SSL_CACERT_BADFILE:
+    return preview::HttpFailure::ConnectFailed;
+  default:
+    return preview::HttpFailure::Other;
+  }
+}
+
+} // namespace
+
+void init_curl_globally() {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+}
+
+CurlHttpClient::CurlHttpClient(CurlOptions options, std::shared_ptr<const std::atomic<bool>> stop)
+    : curl_(curl_easy_init()), options_(std::move(options)), stop_(std::move(stop)) {}
+
+CurlHttpClient::~CurlHttpClient() {
+  if (curl_)
+    curl_easy_cleanup(static_cast<CURL*>(curl_));
+}
+
+std::expected<preview::HttpResponse, preview::HttpError>
+CurlHttpClient::get(const preview::HttpRequest& request) {
+  CURL* curl = static_cast<CURL*>(curl_);
+  if (!curl)
+    return std::unexpected(preview::HttpError{preview::HttpFailure::Other, "no HTTP client"});
+  const auto started = std::chrono::steady_clock::now();
+  const std::string origin = host_of(request.url);
+  std::string url = request.url;
+  bool same_host = true;
+
+  for (int hop = 0;; ++hop) {
+    Transfer t;
+    t.max_body = options_.max_body;
+    t.stop = stop_.get();
+    curl_easy_reset(curl);
+    char error_text[CURL_ERROR_SIZE] = {};
+    curl_slist* headers = nullptr;
+    if (same_host)
+      for (const auto& [name, value] : request.headers)
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    const long left = std::max<long>(1, static_cast<long>((options_.timeout - elapsed).count()));
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, left);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    if (!options_.ca_file.empty())
+      curl_easy_setopt(curl, CURLOPT_CAINFO, options_.ca_file.c_str());
+    const CURLcode code = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    const std::string description = error_text[0] ? error_text : curl_easy_strerror(code);
+    if (status == 0) // no response arrived
+      return std::unexpected(preview::HttpError{kind_of(code), description});
+
+    preview::HttpResponse response;
+    response.status = status;
+    char* type = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+      response.content_type = type;
+    if (code != CURLE_OK)
+      response.read_error = t.too_large ? std::string("response body too large") : description;
+
+    char* location = nullptr;
+    const bool redirect = status >= 300 && status < 400 && code == CURLE_OK &&
+                          curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+                          location;
+    if (!redirect) {
+      response.body = std::move(t.body);
+      return response;
+    }
+    if (hop >= options_.max_redirects)
+      return std::unexpected(preview::HttpError{
+          preview::HttpFailure::Other,
+          "Maximum (" + std::to_string(options_.max_redirects) + ") redirects followed"});
+    url = location;
+    const std::string next = host_of(url);
+    if (next.empty() || (!next.starts_with("http://") && !next.starts_with("https://")))
+      return std::unexpected(
+          preview::HttpError{preview::HttpFailure::Other, "Unsupported protocol in redirect"});
+    same_host = same_host && next == origin;
+  }
+}
+
+} // namespace plantora::platform

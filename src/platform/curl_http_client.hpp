@@ -1,0 +1,42 @@
+#pragma once
+// The fetch run's HTTP client on libcurl: one easy handle for the whole run, so connections to
+// one server are reused; http and https only; redirects followed by hand so that no header of
+// ours reaches another host.
+
+#include "preview/http_client.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace plantora::platform {
+
+struct CurlOptions {
+  std::chrono::milliseconds timeout{10'000}; // connect to end of body, per request
+  std::size_t max_body = 1 << 20;
+  int max_redirects = 5;
+  std::string ca_file; // extra trust for tests; empty: the system's store
+};
+
+class CurlHttpClient final : public preview::HttpClient {
+public:
+  CurlHttpClient(CurlOptions options, std::shared_ptr<const std::atomic<bool>> stop);
+  ~CurlHttpClient() override;
+  CurlHttpClient(const CurlHttpClient&) = delete;
+  CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+
+  std::expected<preview::HttpResponse, preview::HttpError>
+  get(const preview::HttpRequest& request) override;
+
+private:
+  void* curl_;
+  CurlOptions options_;
+  std::shared_ptr<const std::atomic<bool>> stop_;
+};
+
+// Once, on the main thread, before any client is made.
+void init_curl_globally();
+
+} // namespace plantora::platform

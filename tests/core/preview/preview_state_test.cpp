@@ -1,0 +1,101 @@
+#include "preview/preview_state.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace plantora::preview {
+namespace {
+
+// Holds every request until the test opens the gate, or until the stop flag is raised.
+class GateClient final : public HttpClient {
+public:
+  GateClient(std::shared_ptr<std::atomic<bool>> gate, std::shared_ptr<const std::atomic<bool>> stop)
+      : gate_(std::move(gate)), stop_(std::move(stop)) {}
+  std::expected<HttpResponse, HttpError> get(const HttpRequest&) override {
+    while (!gate_->load() && !stop_->load())
+      std::this_thread::yield();
+    if (stop_->load())
+      return std::unexpected(HttpError{HttpFailure::Other, "stopped"});
+    return HttpResponse{200, "21", "", std::nullopt};
+  }
+
+private:
+  std::shared_ptr<std::atomic<bool>> gate_;
+  std::shared_ptr<const std::atomic<bool>> stop_;
+};
+
+document::FloorPlanConfig one_sensor() {
+  document::FloorPlanConfig config;
+  document::SensorConfig s;
+  s.url = "http://s/";
+  config.floors.push_back({"f", "F", "", {{"room_1", {"Hall", 0, 0, {{"temperature", s}}}}}});
+  return config;
+}
+
+void wait_idle(const PreviewState& state) {
+  for (int i = 0; i < 2'000'000 && state.is_fetching->load(); ++i)
+    std::this_thread::yield();
+}
+
+TEST(PreviewState, StartState) {
+  const util::Instant now{std::chrono::hours(5)};
+  const PreviewState state(now);
+  EXPECT_EQ(state.last_fetch, now - std::chrono::seconds(1000));
+  EXPECT_EQ(state.poll_secs, 30u);
+  EXPECT_TRUE(state.auto_refresh);
+  EXPECT_FALSE(state.window_open);
+  EXPECT_EQ(PreviewState(util::Instant::min()).last_fetch, util::Instant::min());
+}
+
+TEST(PreviewState, RunOnWorkerPublishesAndClearsBusy) {
+  PreviewState state(util::Instant{});
+  state.fetch_errors->lines = {"old line"};
+  auto gate = std::make_shared<std::atomic<bool>>(false);
+  const HttpClientFactory clients = [gate](std::shared_ptr<const std::atomic<bool>> stop) {
+    return std::make_unique<GateClient>(gate, std::move(stop));
+  };
+  document::FloorPlanConfig config = one_sensor();
+  const util::Instant now{std::chrono::seconds(77)};
+  state.trigger_fetch(config, clients, now);
+  EXPECT_TRUE(state.is_fetching->load());
+  EXPECT_EQ(state.last_fetch, now);
+  {
+    std::lock_guard lock(state.fetch_errors->mutex);
+    EXPECT_TRUE(state.fetch_errors->lines.empty()); // emptied before any request
+  }
+  config.floors.clear(); // the run works on its own copy
+  gate->store(true);
+  wait_idle(state);
+  ASSERT_FALSE(state.is_fetching->load());
+  std::lock_guard lock(state.sensor_values->mutex);
+  EXPECT_EQ(state.sensor_values->rooms["room_1"]["temperature"], SensorValue::reading(21, ""));
+}
+
+TEST(PreviewState, ExitStopsARunningWorker) {
+  PreviewState state(util::Instant{});
+  auto gate = std::make_shared<std::atomic<bool>>(false); // never opened
+  state.trigger_fetch(
+      one_sensor(),
+      [gate](std::shared_ptr<const std::atomic<bool>> stop) {
+        return std::make_unique<GateClient>(gate, std::move(stop));
+      },
+      util::Instant{});
+  EXPECT_TRUE(state.workers->stop_and_wait(std::chrono::seconds(5)));
+  EXPECT_FALSE(state.is_fetching->load());
+}
+
+TEST(PreviewState, OpeningTakesTheIntervalAtLeastFive) {
+  PreviewState state(util::Instant{});
+  document::FloorPlanConfig config;
+  config.poll_interval = 2;
+  state.open_window(config);
+  EXPECT_TRUE(state.window_open);
+  EXPECT_EQ(state.poll_secs, 5u);
+  config.poll_interval = 4000;
+  state.open_window(config);
+  EXPECT_EQ(state.poll_secs, 4000u);
+}
+
+} // namespace
+} // namespace plantora::preview

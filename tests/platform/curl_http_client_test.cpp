@@ -1,0 +1,195 @@
+// The curl client against real servers on the loopback interface, in this process.
+#include "platform/curl_http_client.hpp"
+#include "preview/fetch_run.hpp"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace plantora::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Answers like the home automation server's state interface and like plain sensors.
+void route(httplib::Server& s, std::atomic<int>* connections = nullptr) {
+  s.Get(R"(/api/states/(.*))", [](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_header_value("Authorization") != "Bearer secret") {
+      res.status = 401;
+      res.set_content("401: Unauthorized", "text/plain");
+      return;
+    }
+    if (req.matches[1] != "sensor.hall_temperature") {
+      res.status = 404;
+      res.set_content(R"({"message": "Entity not found."})", "application/json");
+      return;
+    }
+    res.set_content(R"({"entity_id":"sensor.hall_temperature","state":"21.5",)"
+                    R"("attributes":{"unit_of_measurement":"°C"}})",
+                    "application/json");
+  });
+  s.Get("/starting", [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
+  s.Get("/latin1", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("21 \xB0"
+                    "C",
+                    "text/plain; charset=ISO-8859-1");
+  });
+  s.Get("/utf16", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string("\xFF\xFE"
+                                "4\0"
+                                "2\0",
+                                6),
+                    "text/plain");
+  });
+  s.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(2 << 20, '1'), "text/plain");
+  });
+  s.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+      std::this_thread::sleep_for(20ms);
+      return sink.write("1", 1);
+    });
+  });
+  s.Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.has_header("X-Key") || req.has_header("Authorization") ? "1" : "0",
+                    "text/plain");
+  });
+  s.Get("/value", [connections](const httplib::Request& req, httplib::Response& res) {
+    (void)connections;
+    res.set_content(R"({"value": 7})", "application/json");
+    (void)req;
+  });
+}
+
+struct Server {
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+  explicit Server(const char* host = "127.0.0.1") {
+    route(server);
+    port = server.bind_to_any_port(host);
+    thread = std::thread([this] { server.listen_after_bind(); });
+  }
+  ~Server() {
+    server.stop();
+    thread.join();
+  }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+  }
+};
+
+std::unique_ptr<CurlHttpClient> client(std::chrono::milliseconds timeout = 2000ms,
+                                       std::string ca = {}) {
+  static std::once_flag once;
+  std::call_once(once, init_curl_globally);
+  CurlOptions options;
+  options.timeout = timeout;
+  options.ca_file = std::move(ca);
+  return std::make_unique<CurlHttpClient>(options, std::make_shared<std::atomic<bool>>(false));
+}
+
+preview::SensorValue read(preview::HttpClient& c, const std::string& url,
+                          std::optional<std::string> entity = std::nullopt,
+                          std::optional<document::HomeAssistantConfig> ha = std::nullopt) {
+  document::SensorConfig s;
+  s.url = url;
+  s.entity_id = std::move(entity);
+  return preview::fetch_sensor(c, "temperature", s, ha);
+}
+
+TEST(CurlHttpClient, HomeAssistantAndPlainSensors) {
+  Server server;
+  auto c = client();
+  const document::HomeAssistantConfig ha{server.url("/"), "secret"};
+  EXPECT_EQ(read(*c, "", "sensor.hall_temperature", ha), preview::SensorValue::reading(21.5, "°C"));
+  EXPECT_EQ(read(*c, "", "sensor.nope", ha).error, "Entity not found");
+  EXPECT_EQ(
+      read(*c, "", "sensor.hall_temperature", document::HomeAssistantConfig{ha.url, "bad"}).error,
+      "Unauthorized (check token)");
+  EXPECT_EQ(read(*c, server.url("/starting")).error, "HTTP 503");
+  EXPECT_EQ(read(*c, server.url("/latin1")).error, "Invalid format"); // "21 °C" is text
+  EXPECT_EQ(read(*c, server.url("/utf16")).value, 42.0);
+  EXPECT_EQ(read(*c, server.url("/value")).value, 7.0);
+  EXPECT_EQ(read(*c, server.url("/huge")).error, "Read: response body too large");
+  EXPECT_EQ(read(*c, "ftp://127.0.0.1/x").error.value_or("").empty(), false);
+}
+
+TEST(CurlHttpClient, FailuresEndInTheirKinds) {
+  Server server;
+  auto c = client(300ms);
+  EXPECT_EQ(read(*c, server.url("/endless")).error.value_or("").rfind("Read: ", 0), 0u);
+
+  // Accepts connections (the kernel's backlog) and never answers.
+  const int silent = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(silent, 4), 0);
+  socklen_t len = sizeof addr;
+  getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
+  const std::string silent_url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+  EXPECT_EQ(read(*c, silent_url).error, "Timeout");
+  close(silent); // now the port refuses
+  EXPECT_EQ(read(*c, silent_url).error, "Connection failed");
+}
+
+TEST(CurlHttpClient, RedirectsKeepHeadersOnTheirHost) {
+  Server target("127.0.0.2");
+  Server origin;
+  const std::string elsewhere = "http://127.0.0.2:" + std::to_string(target.port) + "/headers";
+  origin.server.Get("/away", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(elsewhere);
+  });
+  origin.server.Get("/here", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/headers");
+  });
+  origin.server.Get(
+      "/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+  auto c = client();
+  document::SensorConfig s;
+  s.headers = {{"X-Key", "k"}};
+  s.url = origin.url("/here");
+  EXPECT_EQ(preview::fetch_sensor(*c, "t", s, std::nullopt).value, 1.0);
+  s.url = origin.url("/away");
+  EXPECT_EQ(preview::fetch_sensor(*c, "t", s, std::nullopt).value, 0.0);
+  s.url = origin.url("/loop");
+  EXPECT_EQ(preview::fetch_sensor(*c, "t", s, std::nullopt).error,
+            "Maximum (5) redirects followed");
+}
+
+TEST(CurlHttpClient, TlsWithATestCertificate) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("plantora-tls-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                           "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+                           key + " -out " + cert + " >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0)
+    GTEST_SKIP() << "openssl could not make a certificate";
+  httplib::SSLServer server(cert.c_str(), key.c_str());
+  route(server);
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/value";
+  EXPECT_EQ(read(*client(2000ms, cert), url).value, 7.0);
+  EXPECT_EQ(read(*client(2000ms), url).error, "Connection failed"); // not trusted by the system
+  server.stop();
+  thread.join();
+  std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace plantora::platform
