@@ -111,8 +111,6 @@ std::expected<void, std::string> read_members(const ByteSource& src, const Membe
   if (!a)
     return std::unexpected("out of memory");
   archive_read_support_format_tar(a.get());
-  // Names are stored as UTF-8 bytes whatever the locale; take them as they stand.
-  archive_read_set_format_option(a.get(), "tar", "hdrcharset", "UTF-8");
   Feed feed{&src, 0, {}, {}};
   if (!src.data())
     feed.buffer.resize(chunk_size);
@@ -126,7 +124,11 @@ std::expected<void, std::string> read_members(const ByteSource& src, const Membe
       return {};
     if (r < ARCHIVE_WARN)
       return std::unexpected(archive_text(a.get(), "damaged archive"));
-    const char* raw = archive_entry_pathname(entry);
+    // A pax path is UTF-8 already; ustar and GNU names are taken as the bytes they are, since
+    // the C locale cannot convert them.
+    const char* raw = archive_entry_pathname_utf8(entry);
+    if (!raw)
+      raw = archive_entry_pathname(entry);
     const std::string name = raw ? std::string(raw) : std::string();
     if (!raw || !util::is_valid_utf8(name))
       return std::unexpected("archive member name is not valid UTF-8");
