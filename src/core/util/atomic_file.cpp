@@ -95,13 +95,38 @@ void sync_directory(const std::filesystem::path& dir) {
   }
 }
 
+// A symbolic link is followed to the file it names, so the link stays and its file is replaced.
+std::filesystem::path real_target(const std::filesystem::path& path) {
+  std::filesystem::path p = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)) || ec) {
+      return p;
+    }
+    const std::filesystem::path next = std::filesystem::read_symlink(p, ec);
+    if (ec) {
+      return p;
+    }
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return p;
+}
+
 } // namespace
 
-std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& link_or_file,
                                                    std::string_view bytes) {
+  const std::filesystem::path path = real_target(link_or_file);
   auto temp = create_temp_beside(path);
   if (!temp) {
     return std::unexpected(temp.error());
+  }
+  // A replaced file keeps its permissions.
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    if (::fchmod(temp->fd(), existing.st_mode & 07777) != 0) {
+      return std::unexpected(errno_text(errno));
+    }
   }
   if (auto written = write_all(temp->fd(), bytes); !written) {
     return written;
