@@ -110,14 +110,22 @@ void BM_TarWriteOurs(benchmark::State& state) {
   const util::SystemWallClock clock;
   for (auto _ : state) {
     tar::TarWriter w(clock);
-    std::size_t total = 2 * tar::block_size;
-    for (const auto& [name, bytes] : members())
-      total += tar::block_size + tar::padded_size(bytes.size());
-    w.reserve(total);
     for (const auto& [name, bytes] : members())
       (void)w.add(name, bytes);
     w.finish();
-    benchmark::DoNotOptimize(w.bytes().data());
+    benchmark::DoNotOptimize(w.pieces().data());
+  }
+}
+
+// The pieces, as a save writes them; the one copy into a string is measured beside it.
+void BM_TarWriteOursAsString(benchmark::State& state) {
+  const util::SystemWallClock clock;
+  for (auto _ : state) {
+    tar::TarWriter w(clock);
+    for (const auto& [name, bytes] : members())
+      (void)w.add(name, bytes);
+    w.finish();
+    benchmark::DoNotOptimize(w.bytes());
   }
 }
 
@@ -158,6 +166,7 @@ BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadProjectFromBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TarWriteOurs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TarWriteOursAsString)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TarWriteLibarchive)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -1,12 +1,16 @@
 #include "util/atomic_file.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace plantora::util {
 
@@ -72,16 +76,33 @@ std::expected<TempFile, std::string> create_temp_beside(const std::filesystem::p
   return std::unexpected(errno_text(EEXIST));
 }
 
-std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+std::expected<void, std::string> write_all(int fd, std::span<const std::string_view> pieces) {
+  std::vector<iovec> iov;
+  iov.reserve(pieces.size());
+  for (std::string_view p : pieces) {
+    if (!p.empty())
+      iov.push_back({const_cast<char*>(p.data()), p.size()});
+  }
+  std::size_t next = 0;
+  while (next < iov.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(iov.size() - next, IOV_MAX));
+    const ssize_t n = ::writev(fd, iov.data() + next, count);
     if (n < 0) {
       if (errno == EINTR) {
         continue;
       }
       return std::unexpected(errno_text(errno));
     }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    // Steps over what was written, which may end inside a piece.
+    auto left = static_cast<std::size_t>(n);
+    while (next < iov.size() && left >= iov[next].iov_len) {
+      left -= iov[next].iov_len;
+      ++next;
+    }
+    if (left > 0) {
+      iov[next].iov_base = static_cast<char*>(iov[next].iov_base) + left;
+      iov[next].iov_len -= left;
+    }
   }
   return {};
 }
@@ -114,8 +135,13 @@ std::filesystem::path real_target(const std::filesystem::path& path) {
 
 } // namespace
 
-std::expected<void, std::string> write_file_atomic(const std::filesystem::path& link_or_file,
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,
                                                    std::string_view bytes) {
+  return write_file_atomic(path, std::span<const std::string_view>(&bytes, 1));
+}
+
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& link_or_file,
+                                                   std::span<const std::string_view> pieces) {
   const std::filesystem::path path = real_target(link_or_file);
   auto temp = create_temp_beside(path);
   if (!temp) {
@@ -128,7 +154,7 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
       return std::unexpected(errno_text(errno));
     }
   }
-  if (auto written = write_all(temp->fd(), bytes); !written) {
+  if (auto written = write_all(temp->fd(), pieces); !written) {
     return written;
   }
   if (::fsync(temp->fd()) != 0) {
