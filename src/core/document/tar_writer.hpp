@@ -4,6 +4,7 @@
 #include "util/wall_clock.hpp"
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <deque>
 #include <expected>
@@ -26,6 +27,11 @@ public:
   // Header, bytes and NUL padding of one regular-file member; the error is the tar writer's text.
   // `bytes` must stay alive and unchanged as long as the pieces are used.
   std::expected<void, std::string> add(std::string_view name, std::string_view bytes);
+  // A temporary would be gone before the pieces are written.
+  template <class S>
+  requires std::same_as<S, std::string> std::expected<void, std::string> add(std::string_view name,
+                                                                             S&& bytes)
+  = delete;
   void finish();
 
   std::span<const std::string_view> pieces() const { return pieces_; }
