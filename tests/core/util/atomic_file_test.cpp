@@ -103,3 +103,31 @@ TEST_F(AtomicFile, ReadIsBounded) {
 
 } // namespace
 } // namespace plantora::util
+
+namespace plantora::util {
+namespace {
+
+TEST(AtomicFileLinks, ReplacesTheFileALinkNamesAndKeepsItsPermissions) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("plantora_atomic_link_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "real");
+  const fs::path file = dir / "real" / "p.svj";
+  std::ofstream(file) << "old";
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("real/p.svj", dir / "link.svj");
+
+  ASSERT_TRUE(write_file_atomic(dir / "link.svj", "new"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.svj"));
+  std::ifstream in(file);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "new");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace plantora::util
