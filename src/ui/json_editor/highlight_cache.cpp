@@ -51,9 +51,9 @@ bool same_state(const json::JsonScanState& a, const json::JsonScanState& b) {
 } // namespace
 
 void HighlightCache::refresh(std::string_view text) {
-  if (text.size() == text_.size() && std::memcmp(text.data(), text_.data(), text.size()) == 0)
-    return;
   const std::size_t prefix = common_prefix(text_, text);
+  if (prefix == text.size() && prefix == text_.size())
+    return;
   const std::size_t limit = std::min(text_.size(), text.size()) - prefix;
   splice(text, prefix, common_suffix(text_, text, limit));
 }
@@ -86,11 +86,18 @@ void HighlightCache::splice(std::string_view text, std::size_t prefix, std::size
 
   // Lines first_line .. first_line + removed were changed; they are now first_line + added.
   const auto col_at = line_columns_.begin() + static_cast<std::ptrdiff_t>(first_line);
-  line_columns_.erase(col_at, col_at + static_cast<std::ptrdiff_t>(removed + 1));
+  const auto col_end = col_at + static_cast<std::ptrdiff_t>(removed + 1);
+  const bool widest_gone = std::find(col_at, col_end, widest_) != col_end;
+  line_columns_.erase(col_at, col_end);
   line_columns_.insert(line_columns_.begin() + static_cast<std::ptrdiff_t>(first_line),
                        added.size() + 1, 0);
   recount_columns(first_line, first_line + added.size());
-  widest_ = *std::max_element(line_columns_.begin(), line_columns_.end());
+  const auto col_new = line_columns_.begin() + static_cast<std::ptrdiff_t>(first_line);
+  if (widest_gone) // otherwise only the recounted lines can be wider
+    widest_ = *std::max_element(line_columns_.begin(), line_columns_.end());
+  else
+    widest_ = std::max(widest_, *std::max_element(col_new, col_new + static_cast<std::ptrdiff_t>(
+                                                                         added.size() + 1)));
 
   // Scan states well before the change stay; those in it go; those after it are kept on trial.
   // States still on trial from an earlier change go too: one meeting proves only states that
