@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace plantora::ui::json_editor {
@@ -41,8 +40,8 @@ bool may_activate(ImGuiID id) {
   return io.InputQueueCharacters.Size > 0;
 }
 
-// An unfocused box draws nothing of its own (its text colour is transparent) and is sized by
-// the caller, so it is given an empty text instead of the whole one.
+// An unfocused box draws nothing of its own (its text colour is transparent) and its size comes
+// from the cache, so it is given an empty text instead of the whole one.
 std::string& nothing() {
   static std::string empty;
   empty.clear();
