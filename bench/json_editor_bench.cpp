@@ -3,10 +3,12 @@
 // "logic" runs the synchronisation alone; "panel" draws the whole panel in a headless frame.
 #include "ui/json_editor/json_editor_font.hpp"
 #include "ui/json_editor/json_editor_state.hpp"
+#include "ui/json_editor/json_text_edit.hpp"
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -103,11 +105,54 @@ void BM_PanelDrag(benchmark::State& s) {
   run_frames(s, true, true);
 }
 
+// The text box alone, unfocused, in a headless frame: the text stays (idle) or one room's centre
+// changes between frames (drag), as auto-sync rewrites it. Only the frame is timed.
+void run_text_box(benchmark::State& bench, bool drag) {
+  Project project = big_project();
+  const std::string before = project.get_config_json();
+  project.floors[0].elements[ELEMENTS / 2].shape.translate(1.0f, 0.0f);
+  const std::string after = project.get_config_json();
+  Headless gui;
+  plantora::ui::json_editor::HighlightCache cache;
+  std::string text = before;
+  const auto frame = [&] {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(1050, 20));
+    ImGui::SetNextWindowSize(ImVec2(350, 860));
+    ImGui::Begin("Configuration");
+    ImGui::BeginChild("##scroll", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
+    plantora::ui::json_editor::show_json_text_edit("##text", text, ImVec2(330, 800), cache);
+    ImGui::EndChild();
+    ImGui::End();
+    ImGui::Render();
+  };
+  frame();
+  bool flip = false;
+  for (auto _ : bench) {
+    if (drag) {
+      flip = !flip;
+      text = flip ? after : before;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    frame();
+    bench.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+}
+void BM_TextBoxIdle(benchmark::State& s) {
+  run_text_box(s, false);
+}
+void BM_TextBoxDrag(benchmark::State& s) {
+  run_text_box(s, true);
+}
+
 BENCHMARK(BM_ConfigJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogicIdle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogicDrag)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelIdle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelDrag)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextBoxIdle)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextBoxDrag)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,82 +1,182 @@
 #include "ui/json_editor/highlight_cache.hpp"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace plantora::ui::json_editor {
 
 namespace {
 
-// Copies `text` to `out` and appends the offset after every line feed to `starts`, in one pass.
-// Lines of a written configuration are a few dozen bytes long, too short for a search call per
-// line to pay: 64 bytes are copied and tested at a time, each line feed read off a bit mask.
-void copy_finding_lines(std::string_view text, char* out, std::vector<std::size_t>& starts) {
-  const char* base = text.data();
-  const std::size_t n = text.size();
+// A scan state depends on the bytes before it and, through the keyword and run tests of the
+// section before it, on at most four bytes after it.
+constexpr std::size_t LOOKAHEAD = 8;
+// Scan states are remembered at most this far apart.
+constexpr std::size_t CHECKPOINT_SPACING = 1024;
+constexpr std::size_t BLOCK = 4096;
+
+std::uint32_t columns_of(unsigned char c) {
+  if ((c & 0xC0) == 0x80 || c == '\r') // UTF-8 continuation bytes and CR take no column
+    return 0;
+  return c == '\t' ? 4 : 1;
+}
+
+// Length of the common start of `a` and `b`, compared a block at a time.
+std::size_t common_prefix(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
   std::size_t i = 0;
-#if defined(__SSE2__)
-  std::size_t count = starts.size();
-  const __m128i feed = _mm_set1_epi8('\n');
-  for (; i + 64 <= n; i += 64) {
-    std::uint64_t mask = 0;
-    for (int k = 0; k < 4; ++k) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + 16 * k));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16 * k), block);
-      const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)));
-      mask |= static_cast<std::uint64_t>(bits) << (16 * k);
-    }
-    if (mask == 0)
-      continue;
-    if (starts.size() < count + 64)
-      starts.resize(std::max({count + 64, starts.capacity(), 2 * starts.size()}));
-    std::size_t* at = starts.data() + count;
-    do {
-      *at++ = i + static_cast<std::size_t>(std::countr_zero(mask)) + 1;
-      mask &= mask - 1;
-    } while (mask != 0);
-    count = static_cast<std::size_t>(at - starts.data());
-  }
-  starts.resize(count);
-#endif
-  if (i < n)
-    std::memcpy(out + i, base + i, n - i);
-  for (const char* p = base + i; p < base + n;) {
-    const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(base + n - p));
-    if (nl == nullptr)
-      break;
-    p = static_cast<const char*>(nl) + 1;
-    starts.push_back(static_cast<std::size_t>(p - base));
-  }
+  while (i + BLOCK <= n && std::memcmp(a.data() + i, b.data() + i, BLOCK) == 0)
+    i += BLOCK;
+  while (i < n && a[i] == b[i])
+    ++i;
+  return i;
+}
+
+// Length of the common end of `a` and `b`, at most `limit`.
+std::size_t common_suffix(std::string_view a, std::string_view b, std::size_t limit) {
+  const char* ea = a.data() + a.size();
+  const char* eb = b.data() + b.size();
+  std::size_t i = 0;
+  while (i + BLOCK <= limit && std::memcmp(ea - i - BLOCK, eb - i - BLOCK, BLOCK) == 0)
+    i += BLOCK;
+  while (i < limit &&
+         ea[-1 - static_cast<std::ptrdiff_t>(i)] == eb[-1 - static_cast<std::ptrdiff_t>(i)])
+    ++i;
+  return i;
+}
+
+bool same_state(const json::JsonScanState& a, const json::JsonScanState& b) {
+  return a.pos == b.pos && a.in_object == b.in_object && a.after_colon == b.after_colon;
 }
 
 } // namespace
 
 void HighlightCache::refresh(std::string_view text) {
-  if (text == text_)
+  const std::size_t prefix = common_prefix(text_, text);
+  if (prefix == text.size() && prefix == text_.size())
     return;
-  line_starts_.assign(1, 0);
-  // The size handed to the callback can be the grown capacity (a fault of this standard
-  // library), so the text's own size is returned.
-  text_.resize_and_overwrite(text.size(), [&](char* out, std::size_t) {
-    copy_finding_lines(text, out, line_starts_);
-    return text.size();
-  });
-  checkpoint_ = {};
+  const std::size_t limit = std::min(text_.size(), text.size()) - prefix;
+  splice(text, prefix, common_suffix(text_, text, limit));
+}
+
+// Replaces the bytes between the common `prefix` and `suffix` of the old and the new text.
+void HighlightCache::splice(std::string_view text, std::size_t prefix, std::size_t suffix) {
+  const std::size_t old_end = text_.size() - suffix;
+  const std::size_t new_end = text.size() - suffix;
+  const auto delta = static_cast<std::ptrdiff_t>(new_end) - static_cast<std::ptrdiff_t>(old_end);
+  text_.replace(prefix, old_end - prefix, text.substr(prefix, new_end - prefix));
+
+  // Lines starting inside the changed stretch go; those after it move.
+  const std::size_t first_line = line_of(prefix);
+  const auto gone_from = std::upper_bound(line_starts_.begin(), line_starts_.end(), prefix);
+  const auto gone_to = std::upper_bound(gone_from, line_starts_.end(), old_end);
+  const auto removed = static_cast<std::size_t>(gone_to - gone_from);
+  std::vector<std::size_t> added;
+  for (std::size_t i = prefix; i < new_end; ++i) {
+    const void* feed = std::memchr(text_.data() + i, '\n', new_end - i);
+    if (feed == nullptr)
+      break;
+    i = static_cast<std::size_t>(static_cast<const char*>(feed) - text_.data());
+    added.push_back(i + 1);
+  }
+  const auto at = line_starts_.erase(gone_from, gone_to);
+  const auto moved_from = line_starts_.insert(at, added.begin(), added.end()) +
+                          static_cast<std::ptrdiff_t>(added.size());
+  for (auto it = moved_from; it != line_starts_.end(); ++it)
+    *it = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*it) + delta);
+
+  // Lines first_line .. first_line + removed were changed; they are now first_line + added.
+  const auto col_at = line_columns_.begin() + static_cast<std::ptrdiff_t>(first_line);
+  const auto col_end = col_at + static_cast<std::ptrdiff_t>(removed + 1);
+  const bool widest_gone = std::find(col_at, col_end, widest_) != col_end;
+  line_columns_.erase(col_at, col_end);
+  line_columns_.insert(line_columns_.begin() + static_cast<std::ptrdiff_t>(first_line),
+                       added.size() + 1, 0);
+  recount_columns(first_line, first_line + added.size());
+  const auto col_new = line_columns_.begin() + static_cast<std::ptrdiff_t>(first_line);
+  if (widest_gone) // otherwise only the recounted lines can be wider
+    widest_ = *std::max_element(line_columns_.begin(), line_columns_.end());
+  else
+    widest_ = std::max(widest_, *std::max_element(col_new, col_new + static_cast<std::ptrdiff_t>(
+                                                                         added.size() + 1)));
+
+  // Scan states well before the change stay; those in it go; those after it are kept on trial.
+  // States still on trial from an earlier change go too: one meeting proves only states that
+  // no other change lies between.
+  checkpoints_.resize(verified_);
+  std::size_t kept = 0;
+  while (kept < checkpoints_.size() && checkpoints_[kept].pos + LOOKAHEAD <= prefix)
+    ++kept;
+  std::size_t behind = kept;
+  while (behind < checkpoints_.size() && checkpoints_[behind].pos < old_end)
+    ++behind;
+  checkpoints_.erase(checkpoints_.begin() + static_cast<std::ptrdiff_t>(kept),
+                     checkpoints_.begin() + static_cast<std::ptrdiff_t>(behind));
+  for (std::size_t i = kept; i < checkpoints_.size(); ++i)
+    checkpoints_[i].pos =
+        static_cast<std::size_t>(static_cast<std::ptrdiff_t>(checkpoints_[i].pos) + delta);
+  verified_ = kept;
+}
+
+void HighlightCache::recount_columns(std::size_t first_line, std::size_t last_line) {
+  for (std::size_t line = first_line; line <= last_line; ++line) {
+    std::uint32_t columns = 0;
+    const std::size_t end = line_end(line);
+    for (std::size_t i = line_starts_[line]; i < end; ++i)
+      columns += columns_of(static_cast<unsigned char>(text_[i]));
+    line_columns_[line] = columns;
+  }
+}
+
+std::size_t HighlightCache::line_of(std::size_t byte) const {
+  return static_cast<std::size_t>(std::upper_bound(line_starts_.begin(), line_starts_.end(), byte) -
+                                  line_starts_.begin()) -
+         1;
 }
 
 std::size_t HighlightCache::line_end(std::size_t line) const {
   return line + 1 < line_starts_.size() ? line_starts_[line + 1] - 1 : text_.size();
 }
 
-json::JsonTokenScanner HighlightCache::scanner_before(std::size_t byte) const {
-  return json::JsonTokenScanner(text_, checkpoint_.pos <= byte ? checkpoint_
-                                                               : json::JsonTokenScanner::State{});
+json::JsonTokenScanner HighlightCache::scanner_at(std::size_t byte) {
+  for (;;) {
+    const auto after =
+        std::upper_bound(checkpoints_.begin(), checkpoints_.end(), byte,
+                         [](std::size_t b, const json::JsonScanState& s) { return b < s.pos; });
+    std::size_t insert_at = static_cast<std::size_t>(after - checkpoints_.begin());
+    json::JsonScanState start;
+    if (insert_at > 0 && insert_at - 1 < verified_)
+      start = checkpoints_[insert_at - 1];
+    else if (insert_at > 0) { // the nearest is on trial: scan from the last trusted one
+      insert_at = verified_;
+      if (verified_ > 0)
+        start = checkpoints_[verified_ - 1];
+    }
+    json::JsonTokenScanner scan(text_, start);
+    std::size_t last_kept = start.pos;
+    bool trusted_all = false;
+    for (;;) {
+      const json::JsonScanState state = scan.state();
+      // Meeting a state on trial where the scan stands, equal, makes all behind it good again.
+      while (verified_ < checkpoints_.size() && checkpoints_[verified_].pos <= state.pos) {
+        if (same_state(checkpoints_[verified_], state)) {
+          verified_ = checkpoints_.size();
+          trusted_all = true;
+          break;
+        }
+        checkpoints_.erase(checkpoints_.begin() + static_cast<std::ptrdiff_t>(verified_));
+      }
+      if (trusted_all)
+        break;
+      if (state.pos >= last_kept + CHECKPOINT_SPACING) {
+        checkpoints_.insert(checkpoints_.begin() + static_cast<std::ptrdiff_t>(insert_at++), state);
+        ++verified_;
+        last_kept = state.pos;
+      }
+      const std::optional<json::JsonSection> section = scan.next();
+      if (!section || section->end > byte)
+        return json::JsonTokenScanner(text_, state);
+    }
+  }
 }
 
 } // namespace plantora::ui::json_editor

@@ -2,6 +2,7 @@
 #include "ui/json_editor/json_editor_font.hpp"
 #include "ui/json_editor/json_editor_state.hpp"
 #include "ui/json_editor/json_text_edit.hpp"
+#include "ui/theme/fonts.hpp"
 
 #include <imgui.h>
 
@@ -41,7 +42,14 @@ std::optional<double> JsonEditorState::show(document::Project& project,
                                             const util::Clock& clock) {
   run_auto_sync(project, clock.now());
 
-  ImGui::TextUnformatted("Configuration (JSON)");
+  {
+    ImFont* heading = fonts().heading;
+    if (heading != nullptr)
+      ImGui::PushFont(heading);
+    ImGui::TextUnformatted("Configuration (JSON)");
+    if (heading != nullptr)
+      ImGui::PopFont();
+  }
   ImGui::Separator();
 
   bool first = true;
@@ -73,13 +81,16 @@ std::optional<double> JsonEditorState::show(document::Project& project,
     colored_line(bad->message, {255, 150, 100, 255});
 
   ImGui::Separator();
-  ImGui::BeginChild("##json_scroll", ImVec2(0.0f, 0.0f), false);
+  // Scrolls both ways: lines of room ids run wider than the panel.
+  ImGui::BeginChild("##json_scroll", ImVec2(0.0f, 0.0f), false,
+                    ImGuiWindowFlags_HorizontalScrollbar);
   ImFont* mono = json_editor_font();
   if (mono != nullptr)
     ImGui::PushFont(mono);
   const ImGuiStyle& style = ImGui::GetStyle();
   const float rows = 30.0f * ImGui::GetTextLineHeight() + 2.0f * style.FramePadding.y;
-  const ImVec2 size(-1.0f, std::max(rows, ImGui::GetContentRegionAvail().y));
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  const ImVec2 size(avail.x, std::max(rows, avail.y));
   const TextEditResult edit = show_json_text_edit("##json_text", json_text, size, highlight_cache);
   if (mono != nullptr)
     ImGui::PopFont();

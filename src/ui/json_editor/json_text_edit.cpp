@@ -1,12 +1,13 @@
 #include "ui/json_editor/json_text_edit.hpp"
 
+#include "ui/json_editor/edit_buffer.hpp"
+
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace plantora::ui::json_editor {
@@ -25,18 +26,6 @@ ImGuiWindow* text_box_window(const char* label, ImGuiID id) {
   return ImGui::FindWindowByName(name);
 }
 
-// The box keeps its own copy while focused; a text replaced from outside (a sync, an opened
-// project) would be written back by its next keystroke, so the box lets go of the focus.
-void release_if_replaced(ImGuiID id, const std::string& text) {
-  ImGuiInputTextState* state = ImGui::GetInputTextState(id);
-  if (state == nullptr || ImGui::GetActiveID() != id || !state->TextAIsValid)
-    return;
-  const bool same = static_cast<std::size_t>(state->CurLenA) == text.size() &&
-                    std::memcmp(state->TextA.Data, text.data(), text.size()) == 0;
-  if (!same)
-    ImGui::ClearActiveID();
-}
-
 // True when the box may take the focus this frame: it has it, or a click or key press may give it.
 bool may_activate(ImGuiID id) {
   if (ImGui::GetActiveID() == id)
@@ -51,12 +40,12 @@ bool may_activate(ImGuiID id) {
   return io.InputQueueCharacters.Size > 0;
 }
 
-// An unfocused box only counts the text's lines to size its scroll area and draws nothing (its
-// text colour is transparent), so it is given line feeds alone instead of the whole text.
-std::string& line_feeds(std::size_t lines) {
-  static std::string feeds;
-  feeds.assign(lines > 0 ? lines - 1 : 0, '\n');
-  return feeds;
+// An unfocused box draws nothing of its own (its text colour is transparent) and its size comes
+// from the cache, so it is given an empty text instead of the whole one.
+std::string& nothing() {
+  static std::string empty;
+  empty.clear();
+  return empty;
 }
 
 struct Layout {
@@ -114,15 +103,8 @@ void paint_text(ImDrawList* dl, const Layout& at, HighlightCache& cache) {
   if (first > last)
     return;
   const std::string_view text = cache.text();
-  const std::size_t from = cache.line_begin(static_cast<std::size_t>(first));
-  json::JsonTokenScanner scan = cache.scanner_before(from);
-  json::JsonTokenScanner::State before = scan.state();
+  json::JsonTokenScanner scan = cache.scanner_at(cache.line_begin(static_cast<std::size_t>(first)));
   std::optional<json::JsonSection> section = scan.next();
-  while (section && section->end <= from) {
-    before = scan.state();
-    section = scan.next();
-  }
-  cache.remember(before);
   for (long long line = first; line <= last; ++line) {
     const auto l = static_cast<std::size_t>(line);
     paint_line(dl, at, text, cache.line_begin(l), cache.line_end(l),
@@ -143,12 +125,56 @@ void paint_cursor(ImDrawList* dl, ImVec2 pos, float font_size, const ImGuiInputT
               colour);
 }
 
+// Size of a box that shows the whole text without scrolling inside, with room for the cursor
+// after the widest line and for a line feed typed this frame.
+ImVec2 fitted_size(const HighlightCache& cache, ImVec2 at_least, const ImGuiWindow* box) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 pad = box != nullptr ? box->WindowPadding : style.WindowPadding;
+  ImFont* font = ImGui::GetFont();
+  const float advance = font->GetCharAdvance('0') * ImGui::GetFontSize() / font->FontSize;
+  const float width = static_cast<float>(cache.widest_line_columns() + 2) * advance +
+                      2.0f * (style.FramePadding.x + pad.x);
+  const float height = static_cast<float>(cache.line_count() + 1) * ImGui::GetFontSize() +
+                       2.0f * (style.FramePadding.y + pad.y);
+  return ImVec2(std::max(at_least.x, width), std::max(at_least.y, height));
+}
+
+// Keeps the cursor in view of the scroll area around the box when it moved or the text changed;
+// otherwise the area stays where the user scrolled it.
+void follow_cursor(ImGuiID id, ImVec2 cursor, int index, std::size_t text_size) {
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID index_key = id + 1;
+  const ImGuiID size_key = id + 2;
+  const bool moved = memory->GetInt(index_key, -1) != index ||
+                     memory->GetInt(size_key, -1) != static_cast<int>(text_size);
+  memory->SetInt(index_key, index);
+  memory->SetInt(size_key, static_cast<int>(text_size));
+  if (!moved)
+    return;
+  const float room = 2.0f * ImGui::GetFontSize();
+  ImGui::ScrollToRect(
+      ImGui::GetCurrentWindow(),
+      ImRect(cursor.x - room, cursor.y, cursor.x + room, cursor.y + ImGui::GetFontSize()),
+      ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+}
+
 } // namespace
 
-TextEditResult show_json_text_edit(const char* label, std::string& text, ImVec2 size,
+TextEditResult show_json_text_edit(const char* label, std::string& text, ImVec2 min_size,
                                    HighlightCache& cache) {
   const ImGuiID id = ImGui::GetID(label);
-  release_if_replaced(id, text);
+  const bool whole = may_activate(id);
+  if (whole) {
+    adopt_outside_text(id, text);
+    forget_stale_undo(id, text);
+  }
+  cache.refresh(text);
+  ImGuiWindow* box = text_box_window(label, id);
+  const ImVec2 size = fitted_size(cache, min_size, box);
+  ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+  if (state != nullptr) // the box is as wide as its widest line: the area around it scrolls
+    state->ScrollX = 0.0f;
+
   ImVec4 text_colour = ImGui::GetStyleColorVec4(ImGuiCol_Text);
   const ImU32 cursor_colour = ImGui::GetColorU32(ImGuiCol_Text);
   text_colour.w = 0.0f;
@@ -158,25 +184,24 @@ TextEditResult show_json_text_edit(const char* label, std::string& text, ImVec2 
   const ImVec2 ime_before = g.PlatformImePos;
   g.PlatformImePos = ImVec2(FLT_MAX, FLT_MAX);
   TextEditResult result;
-  const bool whole = may_activate(id);
-  if (!whole)
-    cache.refresh(text);
-  std::string& shown = whole ? text : line_feeds(cache.line_count());
-  result.changed =
-      ImGui::InputTextMultiline(label, &shown, size, ImGuiInputTextFlags_AllowTabInput) && whole;
+  result.changed = ImGui::InputTextMultiline(label, whole ? &text : &nothing(), size,
+                                             ImGuiInputTextFlags_AllowTabInput) &&
+                   whole;
   ImGui::PopStyleColor();
   const ImVec2 cursor = g.PlatformImePos;
   if (cursor.x == FLT_MAX)
     g.PlatformImePos = ime_before;
   result.focused = ImGui::GetActiveID() == id;
+  state = ImGui::GetInputTextState(id);
+  if (result.focused && state != nullptr && cursor.x != FLT_MAX)
+    follow_cursor(id, cursor, state->Stb.cursor, text.size());
 
-  ImGuiWindow* box = text_box_window(label, id);
+  box = text_box_window(label, id);
   if (box == nullptr || !box->Active)
     return result;
-  if (whole) // otherwise the box never saw the text, and the cache has it already
+  if (result.changed)
     cache.refresh(text);
   const ImGuiStyle& style = ImGui::GetStyle();
-  ImGuiInputTextState* state = ImGui::GetInputTextState(id);
   const bool scrolled_x =
       state != nullptr && (ImGui::GetActiveID() == id ||
                            ImGui::GetActiveID() == ImGui::GetWindowScrollbarID(box, ImGuiAxis_Y));

@@ -1,7 +1,9 @@
 #pragma once
 // The multi-line, tab-inserting text box of the configuration panel, coloured by the JSON
 // scan. The toolkit's box draws everything but the glyphs; they are painted over it at the
-// positions the box itself would use, so what is edited is exactly what is shown.
+// positions the box itself would use, so what is edited is exactly what is shown. The box grows
+// to its whole text, so the scroll area around it scrolls both ways; while it has the focus it
+// keeps it, also when the text is replaced from outside.
 
 #include "ui/json_editor/highlight_cache.hpp"
 
@@ -16,7 +18,8 @@ struct TextEditResult {
   bool focused = false; // the box holds the keyboard focus
 };
 
-TextEditResult show_json_text_edit(const char* label, std::string& text, ImVec2 size,
+// `min_size`: the box is at least this large. Call it inside a scroll area with both bars.
+TextEditResult show_json_text_edit(const char* label, std::string& text, ImVec2 min_size,
                                    HighlightCache& cache);
 
 } // namespace plantora::ui::json_editor

@@ -1,8 +1,10 @@
-// Where the cache finds the lines of a text, against a byte-by-byte count.
+// The cache against the plain computations: line starts counted byte by byte, and the colouring
+// of the whole text by one full scan, after random edits.
 #include "ui/json_editor/highlight_cache.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,8 +20,24 @@ std::vector<std::size_t> plain_line_starts(std::string_view text) {
   return starts;
 }
 
+std::uint32_t plain_widest(std::string_view text) {
+  std::uint32_t widest = 0, columns = 0;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\n') {
+      columns = 0;
+      continue;
+    }
+    if ((c & 0xC0) != 0x80 && c != '\r')
+      columns += c == '\t' ? 4 : 1;
+    widest = std::max(widest, columns);
+  }
+  return widest;
+}
+
 void expect_lines(HighlightCache& cache, const std::string& text, const std::string& what) {
   cache.refresh(text);
+  ASSERT_EQ(cache.widest_line_columns(), plain_widest(text)) << what;
   ASSERT_EQ(cache.text(), text) << what;
   const std::vector<std::size_t> expected = plain_line_starts(text);
   ASSERT_EQ(cache.line_count(), expected.size()) << what;
@@ -56,6 +74,98 @@ TEST(HighlightCache, FindsEveryLineStart) {
     for (char& c : text)
       c = rng() % density == 0 ? '\n' : static_cast<char>('!' + rng() % 90);
     expect_lines(cache, text, "random " + std::to_string(round));
+  }
+}
+
+// Pieces that exercise every scan rule, including the ones that look ahead or run on.
+const std::vector<std::string> PIECES = {
+    "{",
+    "}",
+    "[",
+    "]",
+    ":",
+    ",",
+    " ",
+    "\n",
+    "\t",
+    "\r\n",
+    "true",
+    "tru",
+    "false",
+    "null",
+    "nul",
+    "-1.5e+3",
+    "42",
+    "\"",
+    "\\",
+    "x",
+    "\"k\"",
+    "\"a\\\"b\"",
+    "\"K\xC3\xBC"
+    "che\"",
+    "\xE4\xB8\xAD",
+    "\xC3",
+    "\n    ",
+};
+
+std::string random_piece(std::mt19937& rng) {
+  if (rng() % 16 == 0) // now and then a stretch longer than the spacing of the scan states
+    return std::string(500 + rng() % 1500, rng() % 2 == 0 ? ' ' : 'a');
+  return PIECES[rng() % PIECES.size()];
+}
+
+// The section holding `byte` in the full scan, and the ones after it.
+void expect_sections_from(HighlightCache& cache, const std::vector<json::JsonSection>& full,
+                          std::size_t byte, const std::string& what) {
+  json::JsonTokenScanner scan = cache.scanner_at(byte);
+  auto it = std::upper_bound(full.begin(), full.end(), byte,
+                             [](std::size_t b, const json::JsonSection& s) { return b < s.begin; });
+  if (it != full.begin())
+    --it;
+  for (int k = 0; k < 40; ++k, ++it) {
+    const std::optional<json::JsonSection> mine = scan.next();
+    if (it == full.end() || byte >= cache.text().size()) {
+      ASSERT_FALSE(mine.has_value()) << what;
+      return;
+    }
+    ASSERT_TRUE(mine.has_value()) << what << ", byte " << byte;
+    ASSERT_EQ(*mine, *it) << what << ", byte " << byte << ", section " << k;
+  }
+}
+
+TEST(HighlightCache, ColouringFollowsRandomEdits) {
+  std::mt19937 rng(11);
+  for (int run = 0; run < 12; ++run) {
+    HighlightCache cache;
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+      text += random_piece(rng);
+    for (int round = 0; round < 50; ++round) {
+      const int edits = static_cast<int>(rng() % 4); // none, or several between two refreshes
+      for (int e = 0; e < edits; ++e) {
+        const std::size_t at = text.empty() ? 0 : rng() % (text.size() + 1);
+        const std::size_t len = std::min<std::size_t>(text.size() - at, rng() % 40);
+        switch (rng() % 3) {
+        case 0:
+          text.insert(at, random_piece(rng));
+          break;
+        case 1:
+          text.erase(at, len);
+          break;
+        default:
+          text.replace(at, len, random_piece(rng));
+        }
+      }
+      const std::string what = "run " + std::to_string(run) + ", round " + std::to_string(round);
+      expect_lines(cache, text, what);
+      const std::vector<json::JsonSection> full = json::highlight_json(text);
+      // Views anywhere: before, inside and after the edits, in a random order.
+      for (int q = 0; q < 6; ++q) {
+        const std::size_t line = rng() % cache.line_count();
+        expect_sections_from(cache, full, cache.line_begin(line), what);
+        expect_sections_from(cache, full, rng() % (text.size() + 1), what);
+      }
+    }
   }
 }
 

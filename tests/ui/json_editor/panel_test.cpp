@@ -71,12 +71,15 @@ TEST(JsonEditorPanel, DrawsTakesTypingAndClearsThePrimarySelection) {
 }
 
 // A text replaced from outside while the box has the focus (a project opened with Ctrl+O) is
-// shown, and the box's older copy is not written back by the next keystroke.
-TEST(JsonEditorPanel, TextReplacedWhileFocusedIsShownAndKept) {
+// shown, the box keeps the focus, and its older copy is never written back: neither by the next
+// keystroke nor by undoing it.
+TEST(JsonEditorPanel, TextReplacedWhileFocusedTakesTheNextKeys) {
   PanelScene p;
   p.frame();
   p.click_into_box();
   ASSERT_TRUE(ImGui::IsAnyItemActive());
+  p.gui.type_text("yy"); // an undo step of the older text
+  p.frame();
 
   document::Project opened = document::Project::make_default();
   opened.floors[0].name = "Opened";
@@ -84,10 +87,21 @@ TEST(JsonEditorPanel, TextReplacedWhileFocusedIsShownAndKept) {
   p.state.sync_from_project(opened);
   const std::string replaced = p.state.json_text;
   p.frame();
-  p.gui.type_text("x");
-  p.frame();
   EXPECT_EQ(p.state.json_text, replaced);
-  EXPECT_NE(p.state.json_text.find("Opened"), std::string::npos);
+  EXPECT_TRUE(ImGui::IsAnyItemActive());
+  p.gui.type_text("x"); // the click left the cursor at the end
+  p.frame();
+  EXPECT_EQ(p.state.json_text, replaced + "x");
+  EXPECT_TRUE(ImGui::IsAnyItemActive());
+  for (int i = 0; i < 3; ++i) { // undo reaches back to the replaced text, not before it
+    p.gui.ctrl(true);
+    p.gui.key('Z', true);
+    p.frame();
+    p.gui.key('Z', false);
+    p.gui.ctrl(false);
+    p.frame();
+  }
+  EXPECT_EQ(p.state.json_text, replaced);
 }
 
 std::string clipboard;

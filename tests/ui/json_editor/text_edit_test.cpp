@@ -41,21 +41,22 @@ protected:
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
   }
 
-  // One frame with the box in a fixed window; `own` picks the coloured box or the toolkit's.
+  // One frame with the box in a fixed window; `own` picks the coloured box or the toolkit's,
+  // which is given the size ours took last.
   std::vector<Glyph> frame(bool own, std::string& text) {
     std::vector<Glyph> glyphs;
     gui.frame([&] {
       ImGui::SetNextWindowPos({10, 10});
       ImGui::SetNextWindowSize({300, 240});
-      ImGui::Begin("Panel");
+      ImGui::Begin("Panel", nullptr, ImGuiWindowFlags_HorizontalScrollbar);
       if (mono != nullptr)
         ImGui::PushFont(mono);
       const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
       const ImGuiID id = ImGui::GetID(LABEL);
       if (own)
-        show_json_text_edit(LABEL, text, {-1, 200}, cache);
+        show_json_text_edit(LABEL, text, {260, 200}, cache);
       else
-        ImGui::InputTextMultiline(LABEL, &text, {-1, 200}, ImGuiInputTextFlags_AllowTabInput);
+        ImGui::InputTextMultiline(LABEL, &text, box_size, ImGuiInputTextFlags_AllowTabInput);
       if (mono != nullptr)
         ImGui::PopFont();
       char name[256];
@@ -64,6 +65,8 @@ protected:
       ImGui::End();
       if (box == nullptr)
         return;
+      if (own)
+        box_size = box->Size;
       // The toolkit's glyphs and cursor use the text colour; ours use the token colours.
       for (const ImDrawVert& v : box->DrawList->VtxBuffer) {
         bool ours = v.col == ink;
@@ -90,11 +93,11 @@ protected:
     EXPECT_EQ(text, reference);
   }
 
-  float box_scroll_y() {
-    ImGuiWindow* panel = ImGui::FindWindowByName("Panel");
+  static ImGuiWindow* panel() { return ImGui::FindWindowByName("Panel"); }
+  static ImGuiWindow* box() {
     char name[256];
-    ImFormatString(name, sizeof(name), "Panel/%s_%08X", LABEL, panel->GetID(LABEL));
-    return ImGui::FindWindowByName(name)->Scroll.y;
+    ImFormatString(name, sizeof(name), "Panel/%s_%08X", LABEL, panel()->GetID(LABEL));
+    return ImGui::FindWindowByName(name);
   }
 
   void press(int slot) {
@@ -108,6 +111,7 @@ protected:
   ImFont* mono = nullptr;
   HighlightCache cache;
   std::string text;
+  ImVec2 box_size;
 };
 
 std::string sample_text() {
@@ -125,6 +129,7 @@ TEST_F(TextBoxTest, GlyphsSitWhereTheToolkitPutsThemIdle) {
   expect_same_glyphs(text);
 }
 
+// The box grows to its text and never scrolls inside; the area around it follows the cursor.
 TEST_F(TextBoxTest, GlyphsAndCursorFollowBothScrollsWhileEditing) {
   text = sample_text();
   frame(true, text);
@@ -142,18 +147,23 @@ TEST_F(TextBoxTest, GlyphsAndCursorFollowBothScrollsWhileEditing) {
   press(keys::Down);
   press(keys::End);
   expect_same_glyphs(text);
-  const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID());
-  ASSERT_NE(state, nullptr);
-  EXPECT_GT(state->ScrollX, 0.0f);
+  EXPECT_GT(panel()->Scroll.x, 0.0f);
+  EXPECT_EQ(panel()->Scroll.y, 0.0f);
   gui.ctrl(true);
   press(keys::End);
   gui.ctrl(false);
   expect_same_glyphs(text);
-  EXPECT_GT(box_scroll_y(), 0.0f);
+  EXPECT_GT(panel()->Scroll.y, 0.0f);
   gui.type_text("\t\xC3\xA9x");
   frame(true, text);
   EXPECT_TRUE(text.ends_with("}\t\xC3\xA9x"));
   expect_same_glyphs(text);
+  EXPECT_EQ(box()->Scroll.x, 0.0f);
+  EXPECT_EQ(box()->Scroll.y, 0.0f);
+  EXPECT_EQ(box()->ScrollMax.y, 0.0f);
+  const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID());
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->ScrollX, 0.0f);
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+// The configuration text box keeps the keyboard when its text is refilled from outside: keys
+// typed afterwards land in the text and never reach the canvas.
+#include "app_fixture.hpp"
+
+#include <cctype>
+
+namespace plantora::testing {
+namespace {
+
+class JsonEditorFocus : public AppTest {
+protected:
+  JsonEditorFocus() {
+    floor().elements = {rect_element("room_1", "Room 1", 100, 100)};
+    frame();
+    app.canvas.selected_ids = {"room_1"};
+    app.canvas.selected_id = "room_1";
+    app.copy_selected(shell); // so that a paste reaching the canvas would show
+    frame();
+    click_at(ImVec2(1200, 500)); // inside the text box of the right panel
+  }
+
+  document::Floor& floor() { return app.project.current_floor_mut(); }
+  const std::string& text() const { return app.json_editor.json_text; }
+  bool box_has_keys() const { return ImGui::GetIO().WantTextInput; }
+
+  // A key as the window shell reports it: the key itself and its character.
+  void type(char c) {
+    const char chars[2] = {c, '\0'};
+    imgui.key(ui::keys::letter(static_cast<char>(std::toupper(c))), true);
+    imgui.type_text(chars);
+    frame();
+    imgui.key(ui::keys::letter(static_cast<char>(std::toupper(c))), false);
+    frame();
+  }
+
+  void expect_canvas_untouched() {
+    EXPECT_EQ(app.canvas_settings.tool, ui::Tool::Select);
+    EXPECT_EQ(floor().elements.size(), 1u);
+    ASSERT_TRUE(app.status.has_value());
+    EXPECT_EQ(app.status->first, "Copied 1 element(s)");
+  }
+};
+
+TEST_F(JsonEditorFocus, DeletedTextIsRefilledAndTheBoxKeepsTyping) {
+  ASSERT_TRUE(box_has_keys());
+  press(ui::keys::letter('A'), true);
+  press(ui::keys::Delete);
+  // The emptied text was refilled in the frame after the deletion.
+  const std::string refilled = text();
+  ASSERT_NE(refilled.find("\"poll_interval\""), std::string::npos);
+  EXPECT_TRUE(box_has_keys());
+
+  type('x');
+  type('r');
+  system_clipboard = "PASTED";
+  press(ui::keys::letter('V'), true);
+  EXPECT_EQ(text(), "xrPASTED" + refilled); // the cursor stayed at the start
+  EXPECT_TRUE(box_has_keys());
+  expect_canvas_untouched();
+}
+
+TEST_F(JsonEditorFocus, AutoSyncWhileFocusedShowsTheNewTextAndTakesTheNextKey) {
+  frame();
+  ASSERT_TRUE(box_has_keys());
+  const std::string before = text();
+  std::get<drawing::Rect>(floor().elements[0].shape.kind).x += 300;
+  frame();
+  const std::string synced = text();
+  ASSERT_NE(synced, before);
+  EXPECT_TRUE(box_has_keys());
+
+  type('q');
+  EXPECT_EQ(text().size(), synced.size() + 1);
+  EXPECT_EQ(std::erase(app.json_editor.json_text, 'q'), 1u);
+  EXPECT_EQ(text(), synced);
+  expect_canvas_untouched();
+}
+
+} // namespace
+} // namespace plantora::testing
