@@ -44,7 +44,8 @@ public:
       text(*s);
   }
   void tag(std::uint8_t v) { number(v); }
-  void u64(std::uint64_t v) { number(v); }
+  // Counts fit 32 bits; fewer bytes keep the per-frame hash cheaper.
+  void count(std::size_t n) { number(static_cast<std::uint32_t>(n)); }
   void f32(float v) { number(std::bit_cast<std::uint32_t>(v)); }
   void point(drawing::Point2 p) {
     f32(p.x);
@@ -73,24 +74,24 @@ private:
 };
 
 void feed_config(Feed& feed, const document::FloorPlanConfig& config) {
-  feed.u64(config.poll_interval);
-  feed.u64(config.floors.size());
+  feed.count(config.poll_interval);
+  feed.count(config.floors.size());
   for (const auto& floor : config.floors) {
     feed.text(floor.id);
     feed.text(floor.name);
     feed.text(floor.svg_path);
-    feed.u64(floor.rooms.size());
+    feed.count(floor.rooms.size());
     for (const auto& [key, room] : floor.rooms) {
       feed.text(key);
       feed.text(room.name);
       feed.f32(room.center_x);
       feed.f32(room.center_y);
-      feed.u64(room.sensors.size());
+      feed.count(room.sensors.size());
       for (const auto& [sensor_key, sensor] : room.sensors) {
         feed.text(sensor_key);
         feed.text(sensor.url);
         feed.text(sensor.unit);
-        feed.u64(sensor.headers.size());
+        feed.count(sensor.headers.size());
         for (const auto& [name, value] : sensor.headers) {
           feed.text(name);
           feed.text(value);
@@ -136,14 +137,14 @@ void feed_shape(Feed& feed, const drawing::Shape& shape) {
           feed.f32(s.width);
           feed.f32(s.height);
         } else if constexpr (std::is_same_v<T, drawing::Polygon>) {
-          feed.u64(s.points.size());
+          feed.count(s.points.size());
           for (const auto& p : s.points)
             feed.point(p);
         } else if constexpr (std::is_same_v<T, drawing::Line>) {
           feed.point(s.start);
           feed.point(s.end);
         } else {
-          feed.u64(s.segments.size());
+          feed.count(s.segments.size());
           for (const auto& segment : s.segments)
             feed_segment(feed, segment);
         }
@@ -158,11 +159,11 @@ std::uint64_t autosave_hash(const document::Project& project) {
   {
     Feed feed(hasher);
     feed_config(feed, project.config);
-    feed.u64(project.floors.size());
+    feed.count(project.floors.size());
     for (const auto& floor : project.floors) {
       feed.text(floor.id);
       feed.text(floor.name);
-      feed.u64(floor.elements.size());
+      feed.count(floor.elements.size());
       for (const auto& element : floor.elements) {
         feed.text(element.id);
         feed_shape(feed, element.shape);
