@@ -1,0 +1,111 @@
+#include "document/tar_writer.hpp"
+
+#include <cstring>
+
+namespace plantora::document::tar {
+
+namespace {
+
+constexpr std::size_t name_field = 100;
+
+bool is_separator(char c) {
+  return c == '/' || c == '\\';
+}
+
+// Eleven octal digits and a NUL, or GNU base-256 for values that need more digits.
+void put_number12(char* field, std::uint64_t v) {
+  constexpr std::uint64_t limit = std::uint64_t{1} << 33; // 8^11
+  if (v >= limit) {
+    std::memset(field, 0, 12);
+    for (int i = 11; i >= 4; --i) {
+      field[i] = static_cast<char>(v & 0xFF);
+      v >>= 8;
+    }
+    field[0] = static_cast<char>(0x80);
+    return;
+  }
+  for (int i = 10; i >= 0; --i) {
+    field[i] = static_cast<char>('0' + (v & 7));
+    v >>= 3;
+  }
+  field[11] = '\0';
+}
+
+std::string path_error(std::string_view reason, std::string_view placed) {
+  std::string msg(reason);
+  msg += " when setting path for ";
+  msg += placed;
+  return msg;
+}
+
+// Components joined by "/" into the name field; empty and "." components dropped.
+std::expected<void, std::string> place_name(char* field, std::string_view name) {
+  std::size_t used = 0;
+  const auto placed = [&] { return std::string_view(field, used); };
+  if (!name.empty() && is_separator(name.front()))
+    return std::unexpected(path_error("paths in archives must be relative", placed()));
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    return std::unexpected(path_error("paths in archives must be relative", placed()));
+  std::size_t i = 0;
+  while (i < name.size()) {
+    std::size_t end = i;
+    while (end < name.size() && !is_separator(name[end]))
+      ++end;
+    const std::string_view part = name.substr(i, end - i);
+    i = end + 1;
+    if (part.empty() || part == ".")
+      continue;
+    if (part == "..")
+      return std::unexpected(path_error("paths in archives must not have `..`", placed()));
+    if (used > 0) {
+      if (used == name_field)
+        return std::unexpected(path_error("provided value is too long", placed()));
+      field[used++] = '/';
+    }
+    if (part.find('\0') != std::string_view::npos)
+      return std::unexpected(path_error("provided value contains a nul byte", placed()));
+    if (part.size() > name_field - used)
+      return std::unexpected(path_error("provided value is too long", placed()));
+    std::memcpy(field + used, part.data(), part.size());
+    used += part.size();
+  }
+  return {};
+}
+
+} // namespace
+
+std::expected<void, std::string> fill_header(char (&header)[block_size], std::string_view name,
+                                             std::uint64_t size, std::int64_t mtime) {
+  std::memset(header, 0, block_size);
+  std::memcpy(header + 257, "ustar ", 6);
+  std::memcpy(header + 263, " ", 2);
+  if (auto placed = place_name(header, name); !placed)
+    return placed;
+  std::memcpy(header + 100, "0000644", 8);
+  put_number12(header + 124, size);
+  put_number12(header + 136, mtime < 0 ? 0 : static_cast<std::uint64_t>(mtime));
+  unsigned sum = 8 * ' ';
+  for (std::size_t i = 0; i < block_size; ++i) {
+    if (i < 148 || i >= 156)
+      sum += static_cast<unsigned char>(header[i]);
+  }
+  for (int i = 6; i >= 0; --i) {
+    header[148 + i] = static_cast<char>('0' + (sum & 7));
+    sum >>= 3;
+  }
+  header[155] = '\0';
+  return {};
+}
+
+std::expected<void, std::string> TarWriter::add(std::string_view name, std::string_view bytes) {
+  char header[block_size];
+  if (auto filled = fill_header(header, name, bytes.size(), clock_->unix_seconds()); !filled)
+    return filled;
+  out_.append(header, block_size);
+  out_.append(bytes);
+  out_.append(padded_size(bytes.size()) - bytes.size(), '\0');
+  return {};
+}
+
+} // namespace plantora::document::tar
