@@ -95,13 +95,42 @@ void sync_directory(const std::filesystem::path& dir) {
   }
 }
 
+// The file a write must replace: a symbolic link is followed, so the link stays a link and the
+// temporary file lies beside the real file (a rename over the link would replace the link).
+std::expected<std::filesystem::path, std::string> real_target(std::filesystem::path path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      return path;
+    }
+    std::error_code ec;
+    const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+    if (ec) {
+      return std::unexpected(ec.message());
+    }
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return std::unexpected(errno_text(ELOOP));
+}
+
 } // namespace
 
-std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target,
                                                    std::string_view bytes) {
+  const auto real = real_target(target);
+  if (!real) {
+    return std::unexpected(real.error());
+  }
+  const std::filesystem::path& path = *real;
   auto temp = create_temp_beside(path);
   if (!temp) {
     return std::unexpected(temp.error());
+  }
+  // A replaced file keeps its access rights.
+  if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fchmod(temp->fd(), st.st_mode & 07777) != 0) {
+      return std::unexpected(errno_text(errno));
+    }
   }
   if (auto written = write_all(temp->fd(), bytes); !written) {
     return written;

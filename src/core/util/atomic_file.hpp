@@ -10,7 +10,8 @@
 namespace plantora::util {
 
 // Writes `bytes` to a temporary file in the target's folder, flushes it to disk and renames it
-// over `path`. On failure the earlier file is untouched, the temporary file is gone, and the error
+// over `path`; a symbolic link is followed to the file it names, and an existing file keeps its
+// permissions. On failure the earlier file is untouched, the temporary file is gone, and the error
 // is the system's description of the cause (e.g. "No such file or directory").
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,
                                                    std::string_view bytes);
