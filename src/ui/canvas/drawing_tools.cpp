@@ -5,6 +5,7 @@
 #include "util/uuid.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace plantora::ui {
@@ -27,6 +28,7 @@ drawing::Element room(const document::Floor& floor, drawing::Shape shape) {
 
 // The owner of the canvas state hands in the source (the app's environment, or a test's).
 std::string new_uuid(const CanvasState& state) {
+  assert(state.uuids != nullptr && "the canvas state needs a UUID source");
   return state.uuids->new_v4();
 }
 
