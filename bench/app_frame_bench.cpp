@@ -106,21 +106,24 @@ BENCHMARK(BM_AppUpdateDragging100)
     ->Unit(benchmark::kMillisecond);
 
 // The same drag with auto-save on and a current file: the hash runs in every frame, and a save
-// every 30 s of the test clock (1,875 frames) is part of the average. Arg: elements on the floor.
+// every 30 s of the test clock (1,875 frames) is part of the average. Args: elements on the
+// floor, auto-save on (1) or off (0, the reference at the same size).
 void BM_AppUpdateDragging100Autosave(benchmark::State& st) {
   App a(static_cast<int>(st.range(0)));
   const auto file = std::filesystem::temp_directory_path() /
                     ("plantora_bench_" + std::to_string(::getpid()) + ".svj");
-  a.app.auto_save = true;
+  a.app.auto_save = st.range(1) != 0;
   a.app.current_file = file;
   drag_frames(st, a);
   std::error_code ec;
   std::filesystem::remove(file, ec);
 }
 BENCHMARK(BM_AppUpdateDragging100Autosave)
-    ->ArgName("elements")
-    ->Arg(10'000)
-    ->Arg(100'000)
+    ->ArgNames({"elements", "auto_save"})
+    ->Args({10'000, 1})
+    ->Args({10'000, 0})
+    ->Args({100'000, 1})
+    ->Args({100'000, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
