@@ -1,5 +1,6 @@
 // Writing and reading the floors and configuration JSON of a 10,000-element project, with
-// nlohmann-json parsing the same texts in the same run as the reference.
+// nlohmann-json and simdjson (the limit to measure the reader against) parsing the same texts in
+// the same run as the references.
 #include "document/config.hpp"
 #include "document/floors_json.hpp"
 #include "json/value.hpp"
@@ -7,6 +8,9 @@
 #include <benchmark/benchmark.h>
 #ifdef PLANTORA_HAVE_NLOHMANN
 #include <nlohmann/json.hpp>
+#endif
+#ifdef PLANTORA_HAVE_SIMDJSON
+#include <simdjson.h>
 #endif
 
 #include <cstdio>
@@ -165,6 +169,29 @@ BENCHMARK(BM_FloorsNlohmannParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfigNlohmannParse)->Unit(benchmark::kMillisecond);
 #endif
 
+#ifdef PLANTORA_HAVE_SIMDJSON
+// The whole document parsed into simdjson's tape (its DOM), the parser reused across iterations.
+void simdjson_parse(benchmark::State& state, const std::string& text) {
+  const simdjson::padded_string padded(text);
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    auto doc = parser.parse(padded);
+    if (doc.error())
+      state.SkipWithError("simdjson refused the text");
+    benchmark::DoNotOptimize(doc);
+  }
+  bytes(state, text);
+}
+void BM_FloorsSimdjsonParse(benchmark::State& state) {
+  simdjson_parse(state, floors_text());
+}
+void BM_ConfigSimdjsonParse(benchmark::State& state) {
+  simdjson_parse(state, config_text());
+}
+BENCHMARK(BM_FloorsSimdjsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfigSimdjsonParse)->Unit(benchmark::kMillisecond);
+#endif
+
 // Keeps each benchmark's time per iteration so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -197,6 +224,9 @@ int main(int argc, char** argv) {
   ratio("BM_FloorsNlohmannParse", "BM_FloorsValueParse");
   ratio("BM_ConfigNlohmannParse", "BM_ConfigRead");
   ratio("BM_ConfigNlohmannParse", "BM_ConfigValueParse");
+  ratio("BM_FloorsSimdjsonParse", "BM_FloorsRead");
+  ratio("BM_FloorsSimdjsonParse", "BM_FloorsValueParse");
+  ratio("BM_ConfigSimdjsonParse", "BM_ConfigRead");
   benchmark::Shutdown();
   return 0;
 }

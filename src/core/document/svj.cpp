@@ -92,50 +92,66 @@ std::expected<void, SvjError> add_file_to_tar(tar::TarWriter& archive, std::stri
   return {};
 }
 
-std::expected<std::string, SvjError> save_project_to_bytes(Project& project,
-                                                           const util::WallClock& clock) {
+namespace {
+
+// The texts of one save; the archive's pieces point into them.
+struct SaveTexts {
+  std::string config;
+  std::vector<std::string> pictures;
+  std::vector<std::string> names;
+  std::string floors;
+  std::string metadata;
+  std::string info;
+};
+
+std::expected<void, SvjError> build_archive(Project& project, const util::WallClock& clock,
+                                            SaveTexts& texts, tar::TarWriter& archive) {
   project.sync_config_from_floors();
   auto config = project.config.to_json_pretty();
   if (!config)
     return std::unexpected(SvjError{SvjError::Kind::Serialization, std::move(config.error())});
-
-  std::vector<std::string> pictures;
-  pictures.reserve(project.floors.size());
-  std::size_t total = config->size();
+  texts.config = std::move(*config);
+  if (auto r = add_file_to_tar(archive, "config.json", texts.config); !r)
+    return r;
+  texts.pictures.reserve(project.floors.size());
+  texts.names.reserve(project.floors.size());
   for (const Floor& floor : project.floors) {
-    pictures.push_back(exporting::floor_to_svg(floor));
-    total += pictures.back().size();
+    texts.names.push_back("floors/" + floor.id + ".svg");
+    texts.pictures.push_back(exporting::floor_to_svg(floor));
+    if (auto r = add_file_to_tar(archive, texts.names.back(), texts.pictures.back()); !r)
+      return r;
   }
-  const std::string floors = floors_to_json(project.floors);
-  const std::string metadata = SvjMetadata::make_default(clock).to_json();
-  const std::string info = ProjectInfo{project.name, project.selected_floor_index}.to_json();
-  total += floors.size() + metadata.size() + info.size();
-
-  tar::TarWriter archive(clock);
-  archive.reserve(total + (pictures.size() + 4) * 2 * tar::block_size + 2 * tar::block_size);
-  if (auto r = add_file_to_tar(archive, "config.json", *config); !r)
-    return std::unexpected(r.error());
-  for (std::size_t i = 0; i < project.floors.size(); ++i) {
-    const std::string name = "floors/" + project.floors[i].id + ".svg";
-    if (auto r = add_file_to_tar(archive, name, pictures[i]); !r)
-      return std::unexpected(r.error());
-  }
-  if (auto r = add_file_to_tar(archive, "floors.json", floors); !r)
-    return std::unexpected(r.error());
-  if (auto r = add_file_to_tar(archive, "metadata.json", metadata); !r)
-    return std::unexpected(r.error());
-  if (auto r = add_file_to_tar(archive, "project.json", info); !r)
-    return std::unexpected(r.error());
+  texts.floors = floors_to_json(project.floors);
+  if (auto r = add_file_to_tar(archive, "floors.json", texts.floors); !r)
+    return r;
+  texts.metadata = SvjMetadata::make_default(clock).to_json();
+  if (auto r = add_file_to_tar(archive, "metadata.json", texts.metadata); !r)
+    return r;
+  texts.info = ProjectInfo{project.name, project.selected_floor_index}.to_json();
+  if (auto r = add_file_to_tar(archive, "project.json", texts.info); !r)
+    return r;
   archive.finish();
-  return archive.take();
+  return {};
+}
+
+} // namespace
+
+std::expected<std::string, SvjError> save_project_to_bytes(Project& project,
+                                                           const util::WallClock& clock) {
+  SaveTexts texts;
+  tar::TarWriter archive(clock);
+  if (auto built = build_archive(project, clock, texts, archive); !built)
+    return std::unexpected(built.error());
+  return archive.bytes();
 }
 
 std::expected<void, SvjError> save_project(Project& project, const std::filesystem::path& path,
                                            const util::WallClock& clock) {
-  auto bytes = save_project_to_bytes(project, clock);
-  if (!bytes)
-    return std::unexpected(bytes.error());
-  if (auto written = util::write_file_atomic(path, *bytes); !written)
+  SaveTexts texts;
+  tar::TarWriter archive(clock);
+  if (auto built = build_archive(project, clock, texts, archive); !built)
+    return built;
+  if (auto written = util::write_file_atomic(path, archive.pieces()); !written)
     return std::unexpected(io(std::move(written.error())));
   return {};
 }

@@ -6,6 +6,7 @@
 #include "document/tar_writer.hpp"
 #include "util/wall_clock.hpp"
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -50,9 +51,13 @@ std::expected<ProjectInfo, SvjError> parse_project_json(std::string_view text);
 std::expected<std::vector<Floor>, SvjError> parse_floors_json(std::string_view text);
 
 // Appends one member to an archive being written; a name that is no relative path fitting the
-// name field fails with `Io`.
+// name field fails with `Io`. The archive refers to `bytes` until it has been written out.
 std::expected<void, SvjError> add_file_to_tar(tar::TarWriter& archive, std::string_view name,
                                               std::string_view bytes);
+template <class S>
+requires std::same_as<S, std::string> std::expected<void, SvjError>
+add_file_to_tar(tar::TarWriter& archive, std::string_view name, S&& bytes)
+= delete;
 
 // The whole archive of the project in memory (after synchronising its configuration).
 std::expected<std::string, SvjError> save_project_to_bytes(Project& project,

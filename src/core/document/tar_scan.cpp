@@ -125,7 +125,8 @@ std::expected<void, std::string> check_layout(const ByteSource& src) {
   std::vector<char> extended;
   while (pos < total) {
     if (total - pos < block_size)
-      return std::unexpected("truncated archive: header block cut short" + at(pos));
+      return std::unexpected(pos == 0 ? "not a tar archive: shorter than one header block"
+                                      : "truncated archive: header block cut short" + at(pos));
     if (auto got = read_exact(src, pos, h, block_size); !got)
       return std::unexpected(std::move(got.error()));
     bool all_nul = true;

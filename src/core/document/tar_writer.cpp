@@ -7,6 +7,7 @@ namespace plantora::document::tar {
 namespace {
 
 constexpr std::size_t name_field = 100;
+constexpr char zeros[2 * block_size] = {};
 
 bool is_separator(char c) {
   return c == '/' || c == '\\';
@@ -98,14 +99,35 @@ std::expected<void, std::string> fill_header(char (&header)[block_size], std::st
   return {};
 }
 
+void TarWriter::piece(std::string_view p) {
+  if (p.empty())
+    return;
+  pieces_.push_back(p);
+  size_ += p.size();
+}
+
 std::expected<void, std::string> TarWriter::add(std::string_view name, std::string_view bytes) {
   char header[block_size];
   if (auto filled = fill_header(header, name, bytes.size(), clock_->unix_seconds()); !filled)
     return filled;
-  out_.append(header, block_size);
-  out_.append(bytes);
-  out_.append(padded_size(bytes.size()) - bytes.size(), '\0');
+  auto& stored = headers_.emplace_back();
+  std::memcpy(stored.data(), header, block_size);
+  piece({stored.data(), block_size});
+  piece(bytes);
+  piece({zeros, padded_size(bytes.size()) - bytes.size()});
   return {};
+}
+
+void TarWriter::finish() {
+  piece({zeros, 2 * block_size});
+}
+
+std::string TarWriter::bytes() const {
+  std::string out;
+  out.reserve(size_);
+  for (std::string_view p : pieces_)
+    out.append(p);
+  return out;
 }
 
 } // namespace plantora::document::tar

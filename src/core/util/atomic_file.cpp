@@ -1,12 +1,16 @@
 #include "util/atomic_file.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace plantora::util {
 
@@ -72,16 +76,33 @@ std::expected<TempFile, std::string> create_temp_beside(const std::filesystem::p
   return std::unexpected(errno_text(EEXIST));
 }
 
-std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+std::expected<void, std::string> write_all(int fd, std::span<const std::string_view> pieces) {
+  std::vector<iovec> iov;
+  iov.reserve(pieces.size());
+  for (std::string_view p : pieces) {
+    if (!p.empty())
+      iov.push_back({const_cast<char*>(p.data()), p.size()});
+  }
+  std::size_t next = 0;
+  while (next < iov.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(iov.size() - next, IOV_MAX));
+    const ssize_t n = ::writev(fd, iov.data() + next, count);
     if (n < 0) {
       if (errno == EINTR) {
         continue;
       }
       return std::unexpected(errno_text(errno));
     }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    // Steps over what was written, which may end inside a piece.
+    auto left = static_cast<std::size_t>(n);
+    while (next < iov.size() && left >= iov[next].iov_len) {
+      left -= iov[next].iov_len;
+      ++next;
+    }
+    if (left > 0) {
+      iov[next].iov_base = static_cast<char*>(iov[next].iov_base) + left;
+      iov[next].iov_len -= left;
+    }
   }
   return {};
 }
@@ -95,44 +116,45 @@ void sync_directory(const std::filesystem::path& dir) {
   }
 }
 
-// The file a write must replace: a symbolic link is followed, so the link stays a link and the
-// temporary file lies beside the real file (a rename over the link would replace the link).
-std::expected<std::filesystem::path, std::string> real_target(std::filesystem::path path) {
-  for (int depth = 0; depth < 40; ++depth) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      return path;
-    }
+// A symbolic link is followed to the file it names, so the link stays and its file is replaced.
+std::filesystem::path real_target(const std::filesystem::path& path) {
+  std::filesystem::path p = path;
+  for (int hop = 0; hop < 40; ++hop) {
     std::error_code ec;
-    const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
-    if (ec) {
-      return std::unexpected(ec.message());
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)) || ec) {
+      return p;
     }
-    path = next.is_absolute() ? next : path.parent_path() / next;
+    const std::filesystem::path next = std::filesystem::read_symlink(p, ec);
+    if (ec) {
+      return p;
+    }
+    p = next.is_absolute() ? next : p.parent_path() / next;
   }
-  return std::unexpected(errno_text(ELOOP));
+  return p;
 }
 
 } // namespace
 
-std::expected<void, std::string> write_file_atomic(const std::filesystem::path& target,
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,
                                                    std::string_view bytes) {
-  const auto real = real_target(target);
-  if (!real) {
-    return std::unexpected(real.error());
-  }
-  const std::filesystem::path& path = *real;
+  return write_file_atomic(path, std::span<const std::string_view>(&bytes, 1));
+}
+
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& link_or_file,
+                                                   std::span<const std::string_view> pieces) {
+  const std::filesystem::path path = real_target(link_or_file);
   auto temp = create_temp_beside(path);
   if (!temp) {
     return std::unexpected(temp.error());
   }
-  // A replaced file keeps its access rights.
-  if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    if (::fchmod(temp->fd(), st.st_mode & 07777) != 0) {
+  // A replaced file keeps its permissions.
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    if (::fchmod(temp->fd(), existing.st_mode & 07777) != 0) {
       return std::unexpected(errno_text(errno));
     }
   }
-  if (auto written = write_all(temp->fd(), bytes); !written) {
+  if (auto written = write_all(temp->fd(), pieces); !written) {
     return written;
   }
   if (::fsync(temp->fd()) != 0) {

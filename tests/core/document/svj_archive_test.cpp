@@ -123,7 +123,8 @@ TEST(SvjWriter, HugeTimesUseBase256AndNegativeTimesZero) {
 TEST(SvjWriter, ContentOfWholeBlocksHasNoPadding) {
   const util::TestWallClock clock;
   tar::TarWriter w(clock);
-  ASSERT_TRUE(w.add("a", std::string(512, 'x')));
+  const std::string block(512, 'x');
+  ASSERT_TRUE(w.add("a", block));
   ASSERT_TRUE(w.add("b", "y"));
   EXPECT_EQ(w.bytes().substr(1024, 1), "b");
 }

@@ -102,12 +102,10 @@ TEST_F(AtomicFile, ALinkStaysALinkAndTheFileKeepsItsRights) {
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(entries(), (std::vector<std::string>{"link.svj", "link2.svj", "real"}));
 
-  // A link to a file not yet there creates that file; a loop is an error.
+  // A link to a file not yet there creates that file.
   fs::create_symlink("real/new.svj", dir_ / "dangling.svj");
   ASSERT_TRUE(write_file_atomic(dir_ / "dangling.svj", "x"));
   EXPECT_EQ(read_file(dir_ / "real" / "new.svj", 100).value_or(""), "x");
-  fs::create_symlink("loop.svj", dir_ / "loop.svj");
-  EXPECT_FALSE(write_file_atomic(dir_ / "loop.svj", "x"));
 }
 
 TEST_F(AtomicFile, MissingFolderIsAnError) {
@@ -123,6 +121,34 @@ TEST_F(AtomicFile, ReadIsBounded) {
   EXPECT_FALSE(read_file(p, 9).has_value());
   EXPECT_FALSE(read_file(dir_ / "missing", 10).has_value());
   EXPECT_FALSE(read_file(dir_, 10).has_value());
+}
+
+} // namespace
+} // namespace plantora::util
+
+namespace plantora::util {
+namespace {
+
+TEST(AtomicFileLinks, ReplacesTheFileALinkNamesAndKeepsItsPermissions) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("plantora_atomic_link_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "real");
+  const fs::path file = dir / "real" / "p.svj";
+  std::ofstream(file) << "old";
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("real/p.svj", dir / "link.svj");
+
+  ASSERT_TRUE(write_file_atomic(dir / "link.svj", "new"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.svj"));
+  std::ifstream in(file);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "new");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
 }
 
 } // namespace

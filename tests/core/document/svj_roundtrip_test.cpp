@@ -1,0 +1,104 @@
+// Save, open and save again: the same bytes apart from the times.
+#include "document/svj.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace plantora::document::svj {
+namespace {
+
+using namespace drawing;
+
+// Every shape kind and path segment, rotations, groups, locks, hidden elements, layers.
+Element element(int i) {
+  Element e;
+  const float x = static_cast<float>(i % 100) * 8.5f;
+  const float y = static_cast<float>(i / 100) * 5.25f;
+  e.id = "el_" + std::to_string(i);
+  e.name = "Element \"" + std::to_string(i) + "\" é";
+  e.style = {Color{static_cast<std::uint8_t>(i), 20, 30, static_cast<std::uint8_t>(i % 256)},
+             i % 7 == 0 ? std::nullopt : std::optional(Color{74, 74, 122, 255}), 0.5f + i % 3};
+  e.layer_id = static_cast<std::uint64_t>(i % 3);
+  e.visible = i % 11 != 0;
+  e.locked = i % 13 == 0;
+  e.rotation = i % 5 == 0 ? 0.0f : static_cast<float>(i) * 0.01f;
+  if (i % 17 == 0)
+    e.group_id = "group_" + std::to_string(i / 170);
+  switch (i % 4) {
+  case 0:
+    e.shape = Rect{x, y, 6.1f, -4.0f};
+    break;
+  case 1:
+    e.shape = Polygon{{{x, y}, {x + 3, y + 0.1f}, {x + 1.5f, y + 4}}};
+    break;
+  case 2:
+    e.shape = Line{{x, y}, {x + 6.0f, y + 4.0f}};
+    break;
+  default:
+    e.shape = Path{{MoveTo{{x, y}}, LineTo{{x + 1, y}}, QuadTo{{x + 2, y + 1}, {x + 3, y}},
+                    CubicTo{{x + 4, y - 2}, {x + 5, y + 6}, {x + 6, y + 4}}, Close{}}};
+    break;
+  }
+  return e;
+}
+
+Project big_project() {
+  Project p = Project::make_default();
+  p.name = "Big";
+  Floor& ground = p.floors[0];
+  ground.layers.push_back({1, "Walls", true, true});
+  ground.layers.push_back({2, "Hidden", false, false});
+  ground.viewbox_width = 1200.5f;
+  ground.background_svg = "/pictures/plan.svg";
+  for (int i = 0; i < 10'000; ++i)
+    ground.elements.push_back(element(i));
+  p.floors.push_back(Floor("upper", "Upper"));
+  p.selected_floor_index = 1;
+  p.sync_config_from_floors();
+  p.config.floors[0].rooms.begin()->second.sensors["temperature"] = {
+      "http://sensor/t", "°C", {{"X-Key", "v"}}, "sensor.t"};
+  p.config.home_assistant = HomeAssistantConfig{"http://ha:8123", "token"};
+  return p;
+}
+
+// Zeroes the mtime and checksum fields of every header and the times of "metadata.json".
+std::string without_times(std::string archive) {
+  std::size_t pos = 0;
+  while (pos + 512 <= archive.size() && archive.compare(pos, 512, std::string(512, '\0')) != 0) {
+    const std::string name(archive.c_str() + pos);
+    const std::size_t size = std::stoull(archive.substr(pos + 124, 11), nullptr, 8);
+    std::memset(archive.data() + pos + 136, 0, 20);
+    if (name == "metadata.json") {
+      for (std::size_t i = pos + 512; i < pos + 512 + size; ++i) {
+        if (archive[i] >= '0' && archive[i] <= '9')
+          archive[i] = '0';
+      }
+    }
+    pos += 512 + tar::padded_size(size);
+  }
+  return archive;
+}
+
+TEST(SvjRoundTrip, SaveOpenSaveGivesTheSameBytes) {
+  const std::pair<const char*, Project> projects[] = {{"default", Project::make_default()},
+                                                      {"10,000 elements", big_project()}};
+  for (auto [what, project] : projects) {
+    SCOPED_TRACE(what);
+    const auto first = save_project_to_bytes(project, util::TestWallClock(1700000000));
+    ASSERT_TRUE(first);
+    auto opened = load_project_from_bytes(*first);
+    ASSERT_TRUE(opened) << opened.error().to_string();
+    EXPECT_EQ(opened->floors, project.floors);
+    EXPECT_EQ(opened->config, project.config);
+    EXPECT_EQ(opened->selected_floor_index, project.selected_floor_index);
+    const auto second = save_project_to_bytes(*opened, util::TestWallClock(1800000000));
+    ASSERT_TRUE(second);
+    ASSERT_NE(*first, *second); // the times do differ
+    EXPECT_TRUE(without_times(*first) == without_times(*second));
+  }
+}
+
+} // namespace
+} // namespace plantora::document::svj
