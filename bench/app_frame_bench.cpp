@@ -1,16 +1,21 @@
 // One whole application frame (theme, keyboard, menus, bars, both side panels with auto-sync on,
 // canvas with its retained layers, no GPU) on a floor of 10,000 and of 100,000 elements: idle,
 // and while dragging a selection of 100 elements. The budgets at 10,000 are 2 ms idle and 8 ms in
-// a drag frame; at 100,000, 4 ms idle and 16 ms in a drag frame.
+// a drag frame; at 100,000, 4 ms idle and 16 ms in a drag frame. With auto-save on and a current
+// file, every frame also pays the change hash; it is measured alone as well.
 
 #include "../tests/support/imgui_headless.hpp"
+#include "app/autosave.hpp"
 #include "app/plantora_app.hpp"
 #include "bench_floor.hpp"
 #include "util/clock.hpp"
+#include "util/siphash.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -32,7 +37,9 @@ struct App {
       .clock = &clock, .recent_files_path = std::nullopt, .canvas_layers = &layers}};
   NullShell shell;
 
-  explicit App(int elements) { bench_floor::fill(app.project.current_floor_mut(), elements); }
+  explicit App(int elements = 10'000) {
+    bench_floor::fill(app.project.current_floor_mut(), elements);
+  }
 
   // Times `update` alone; the toolkit's NewFrame and Render are left out.
   double frame() {
@@ -63,11 +70,8 @@ BENCHMARK(BM_AppUpdateIdle)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Args: auto-sync on (1: the configuration text follows every drag frame) or off (0), and the
-// number of elements on the floor.
-void BM_AppUpdateDragging100(benchmark::State& st) {
-  App a(static_cast<int>(st.range(1)));
-  a.app.json_editor.auto_sync = st.range(0) != 0;
+// Drags 100 selected elements; the caller has set up the app.
+void drag_frames(benchmark::State& st, App& a) {
   a.app.canvas_settings.snap_to_grid = false;
   a.imgui.mouse_to({600, 400});
   a.frame();
@@ -99,11 +103,70 @@ void BM_AppUpdateDragging100(benchmark::State& st) {
     st.SkipWithError("the drag did not move the selection");
   }
 }
+
+// Args: auto-sync on (1: the configuration text follows every drag frame) or off (0), and the
+// number of elements on the floor.
+void BM_AppUpdateDragging100(benchmark::State& st) {
+  App a(static_cast<int>(st.range(1)));
+  a.app.json_editor.auto_sync = st.range(0) != 0;
+  drag_frames(st, a);
+}
 BENCHMARK(BM_AppUpdateDragging100)
     ->ArgNames({"auto_sync", "elements"})
     ->ArgsProduct({{1, 0}, {10'000, 100'000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The same drag with auto-save on and a current file: the hash runs in every frame, and a save
+// every 30 s of the test clock (1,875 frames) is part of the average. Args: elements on the
+// floor, auto-save on (1) or off (0, the reference at the same size).
+void BM_AppUpdateDragging100Autosave(benchmark::State& st) {
+  App a(static_cast<int>(st.range(0)));
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("plantora_bench_" + std::to_string(::getpid()) + ".svj");
+  a.app.auto_save = st.range(1) != 0;
+  a.app.current_file = file;
+  drag_frames(st, a);
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+}
+BENCHMARK(BM_AppUpdateDragging100Autosave)
+    ->ArgNames({"elements", "auto_save"})
+    ->Args({10'000, 1})
+    ->Args({10'000, 0})
+    ->Args({100'000, 1})
+    ->Args({100'000, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The change hash alone on the default configuration of a floor. Arg: elements.
+void BM_AutosaveHash(benchmark::State& st) {
+  document::Project project = document::Project::make_default();
+  bench_floor::fill(project.current_floor_mut(), static_cast<int>(st.range(0)));
+  project.sync_config_from_floors();
+  for (auto _ : st)
+    benchmark::DoNotOptimize(app::autosave_hash(project));
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+BENCHMARK(BM_AutosaveHash)
+    ->ArgName("elements")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The reference: SipHash-1-3 over a flat buffer of 90 bytes per element, about what the change
+// hash feeds, so the ratio shows what walking the project adds.
+void BM_SipHashFlat(benchmark::State& st) {
+  const std::string bytes(static_cast<std::size_t>(st.range(0)) * 90, 'x');
+  for (auto _ : st)
+    benchmark::DoNotOptimize(util::siphash13(bytes));
+  st.SetBytesProcessed(st.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_SipHashFlat)
+    ->ArgName("elements")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -3,10 +3,13 @@
 #include "app/plantora_app.hpp"
 #include "platform/app_data.hpp"
 #include "platform/gl_layer_cache.hpp"
+#include "platform/gtk_file_dialogs.hpp"
 #include "platform/logging.hpp"
 #include "platform/window_shell.hpp"
 #include "ui/theme/fonts.hpp"
 #include "util/clock.hpp"
+#include "util/uuid.hpp"
+#include "util/wall_clock.hpp"
 
 #include <imgui.h>
 
@@ -17,9 +20,13 @@ int main() {
   using namespace plantora;
   platform::install_logging_from_environment();
 
+  // The outside world of the application; every port lives until the window is gone.
   util::SteadyClock clock;
+  util::SystemWallClock wall_clock;
+  util::SystemUuidSource uuids;
+  platform::GtkFileDialogs file_dialogs;
   const platform::WindowOptions options;
-  const auto outcome = platform::run_window(options, [&clock]() -> platform::FrameUpdate {
+  const auto outcome = platform::run_window(options, [&]() -> platform::FrameUpdate {
     ui::load_fonts(ImGui::GetIO());
     // The layers live in GL textures: they go with the frame function, before the GL context.
     auto layers = std::make_shared<platform::GlLayerCache>();
@@ -27,6 +34,9 @@ int main() {
         .clock = &clock,
         .recent_files_path = platform::recent_files_path(),
         .canvas_layers = layers.get(),
+        .wall_clock = &wall_clock,
+        .uuids = &uuids,
+        .file_dialogs = &file_dialogs,
     });
     return [app, layers](app::Shell& shell) { app->update(shell); };
   });

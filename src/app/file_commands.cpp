@@ -1,22 +1,117 @@
-// New Project and the recent-files list. Saving and opening come with the file commands.
+// New Project, Open, Save, Save As and the recent-files list.
 
+#include "app/menu_model.hpp"
 #include "app/plantora_app.hpp"
 #include "document/recent_files.hpp"
+#include "document/svj.hpp"
+#include "util/log.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace plantora::app {
+
+namespace {
+
+constexpr std::size_t RECENT_FILES_KEPT = 10;
+
+const FileFilter PROJECT_FILTER{"Plantora Project", {"svj"}};
+const FileFilter ALL_FILES_FILTER{"All Files", {"*"}};
+
+// The path's components with "/" and "\" both separating them; empty components (doubled
+// separators) do not count.
+std::vector<std::string_view> components(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '/' || text[i] == '\\') {
+      if (i > start)
+        out.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
+  const std::string& ta = a.native();
+  const std::string& tb = b.native();
+  if (ta == tb)
+    return true;
+  // A rooted path never equals a relative one with the same names.
+  const bool rooted_a = !ta.empty() && (ta.front() == '/' || ta.front() == '\\');
+  const bool rooted_b = !tb.empty() && (tb.front() == '/' || tb.front() == '\\');
+  return rooted_a == rooted_b && components(ta) == components(tb);
+}
+
+} // namespace
 
 void PlantoraApp::new_project() {
   project = document::Project::make_default();
   json_editor.sync_from_project(project);
-  canvas = ui::CanvasState{};
-  canvas.layers = env_.canvas_layers;
+  reset_canvas();
   history = drawing::History{};
   current_file.reset();
 }
 
-// Ctrl+S and Ctrl+O reach these; the archive commands that fill them come later.
-void PlantoraApp::save_project() {}
-void PlantoraApp::open_project() {}
+void PlantoraApp::open_project() {
+  if (!env_.file_dialogs)
+    return;
+  if (const auto path = env_.file_dialogs->pick_file({PROJECT_FILTER, ALL_FILES_FILTER}))
+    open_project_from_path(*path);
+}
+
+void PlantoraApp::open_project_from_path(const std::filesystem::path& path) {
+  auto loaded = document::svj::load_project(path);
+  if (!loaded) {
+    const std::string error = loaded.error().to_string();
+    set_status("Error opening file: " + error);
+    util::log_error("plantora::app", "Failed to open project: " + error);
+    return;
+  }
+  project = std::move(*loaded);
+  json_editor.sync_from_project(project);
+  reset_canvas();
+  history = drawing::History{};
+  current_file = path;
+  std::erase_if(recent_files, [&](const std::filesystem::path& p) { return same_path(p, path); });
+  recent_files.insert(recent_files.begin(), path);
+  if (recent_files.size() > RECENT_FILES_KEPT)
+    recent_files.resize(RECENT_FILES_KEPT);
+  save_recent_files();
+  set_status("Opened: " + path_text(path));
+}
+
+void PlantoraApp::save_project() {
+  if (current_file) {
+    const std::filesystem::path path = *current_file; // the save must not see it change
+    save_project_to_path(path);
+  } else {
+    save_project_as();
+  }
+}
+
+void PlantoraApp::save_project_to_path(const std::filesystem::path& path) {
+  if (const auto saved = document::svj::save_project(project, path, wall_clock()); saved) {
+    set_status("Saved: " + path_text(path));
+  } else {
+    const std::string error = saved.error().to_string();
+    set_status("Error saving file: " + error);
+    util::log_error("plantora::app", "Failed to save project: " + error);
+  }
+}
+
+void PlantoraApp::save_project_as() {
+  if (!env_.file_dialogs)
+    return;
+  const auto path = env_.file_dialogs->save_file({PROJECT_FILTER}, project.name + ".svj");
+  if (!path)
+    return;
+  save_project_to_path(*path);
+  // Also after a failed save: the next Save and the auto-save go to the chosen file.
+  current_file = *path;
+}
 
 void PlantoraApp::load_recent_files() {
   recent_files = document::read_recent_files(env_.recent_files_path);

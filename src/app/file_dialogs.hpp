@@ -11,15 +11,17 @@ namespace plantora::app {
 struct FileFilter {
   std::string name;                    // "Plantora Project"
   std::vector<std::string> extensions; // "svj"; "*" matches every file
+  bool operator==(const FileFilter&) const = default;
 };
 
 class FileDialogs {
 public:
   virtual ~FileDialogs() = default;
   // None when cancelled.
-  virtual std::optional<std::filesystem::path> pick_file(const std::vector<FileFilter>& filters) = 0;
   virtual std::optional<std::filesystem::path>
-  save_file(const std::vector<FileFilter>& filters, const std::string& proposed_name) = 0;
+  pick_file(const std::vector<FileFilter>& filters) = 0;
+  virtual std::optional<std::filesystem::path> save_file(const std::vector<FileFilter>& filters,
+                                                         const std::string& proposed_name) = 0;
 };
 
 } // namespace plantora::app

@@ -54,11 +54,12 @@ void show_recent_files_menu(PlantoraApp& app) {
   const auto entries = app.recent_files; // a copy: a click may reorder the live list
   for (std::size_t i = 0; i < entries.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    // Opening a file comes with the file commands; until then the entries are shown disabled.
-    item("recent", recent_file_label(entries[i]), false);
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    const bool clicked = item("recent", recent_file_label(entries[i]));
+    if (ImGui::IsItemHovered())
       ImGui::SetTooltip("%s", path_text(entries[i]).c_str());
     ImGui::PopID();
+    if (clicked)
+      app.open_project_from_path(entries[i]);
   }
   ImGui::Separator();
   if (item("Clear Recent Files"))
@@ -69,15 +70,18 @@ void show_file_menu(PlantoraApp& app, Shell& shell) {
   if (item("New Project"))
     app.new_project();
   ImGui::Separator();
-  // Items whose commands come with the file, import and export work are shown disabled.
-  item("Open... (Ctrl+O)", false);
+  if (item("Open... (Ctrl+O)"))
+    app.open_project();
   if (menu("Recent Files")) {
     show_recent_files_menu(app);
     ImGui::EndMenu();
   }
-  item("Save (Ctrl+S)", false);
-  item("Save As...", false);
+  if (item("Save (Ctrl+S)"))
+    app.save_project();
+  if (item("Save As..."))
+    app.save_project_as();
   ImGui::Separator();
+  // Items whose commands come with the import and export work are shown disabled.
   item("Import SVG as Elements...", false);
   item("Import Background...", false);
   item("Clear Background", false);
@@ -138,9 +142,7 @@ void show_view_menu(PlantoraApp& app) {
   check("Properties Panel", app.properties_panel_open);
   check("Layers Panel", app.layers_window_open);
   ImGui::Separator();
-  // Auto-save is not part of the program yet: shown, off and disabled.
-  bool auto_save = false;
-  check("Auto-save", auto_save, false);
+  check("Auto-save", app.auto_save);
   ImGui::Separator();
   if (item("theme", theme_switch_label(app.dark_mode)))
     app.dark_mode = !app.dark_mode;

@@ -25,7 +25,7 @@ constexpr float CONFIGURATION_MIN_WIDTH = 250.0f;
 
 PlantoraApp::PlantoraApp(AppEnvironment env)
     : project(document::Project::make_default()), env_(std::move(env)) {
-  canvas.layers = env_.canvas_layers;
+  reset_canvas();
   load_recent_files();
 }
 
@@ -69,7 +69,8 @@ void PlantoraApp::update(Shell& shell) {
   if (about_window_open)
     show_about_window(about_window_open, dark_mode, shell);
   run_zoom_requests();
-  // The auto-save check and the live preview's repaint requests come here.
+  run_autosave();
+  // The live preview's repaint requests come here.
 }
 
 void PlantoraApp::handle_keyboard(Shell& shell) {
@@ -131,6 +132,12 @@ void PlantoraApp::show_canvas_area(float left, float top, float width, float hei
   }
   ImGui::End();
   ImGui::PopStyleVar(2);
+}
+
+void PlantoraApp::reset_canvas() {
+  canvas = ui::CanvasState{};
+  canvas.layers = env_.canvas_layers;
+  canvas.uuids = &uuids();
 }
 
 void PlantoraApp::run_zoom_requests() {

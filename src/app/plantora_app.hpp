@@ -1,17 +1,20 @@
 #pragma once
 // The application object: owns every piece of state of the UI thread.
 
+#include "app/file_dialogs.hpp"
 #include "app/shell.hpp"
 #include "document/project.hpp"
 #include "drawing/history.hpp"
 #include "drawing/shape.hpp"
 #include "ui/canvas/canvas_settings.hpp"
-#include "ui/paint/layer_cache.hpp"
 #include "ui/canvas/canvas_state.hpp"
 #include "ui/json_editor/json_editor_state.hpp"
+#include "ui/paint/layer_cache.hpp"
 #include "util/clock.hpp"
 #include "util/uuid.hpp"
+#include "util/wall_clock.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,13 +23,19 @@
 
 namespace plantora::app {
 
-// What start-up hands the application: the outside world as ports.
+// What start-up hands the application: the outside world as ports. `main` wires the real ones,
+// tests their own. None is owned; each outlives the app. A port left unset falls back to the
+// system's own (clocks, UUIDs) or to nothing (dialogs answer "cancelled"). The clipboard and the
+// default URL handler belong to the window and come with each frame's `Shell`.
 struct AppEnvironment {
-  util::Clock* clock = nullptr; // not owned; outlives the app
+  util::Clock* clock = nullptr; // monotonic: status expiry, auto-save delay
   // "plantora/recent_files.json" under the roaming folder, or none when that folder is unknown.
   std::optional<std::filesystem::path> recent_files_path;
-  // Retained canvas layers of the real window; none paints everything every frame. Not owned.
+  // Retained canvas layers of the real window; none paints everything every frame.
   ui::LayerCache* canvas_layers = nullptr;
+  const util::WallClock* wall_clock = nullptr; // calendar time of saved archives
+  util::UuidSource* uuids = nullptr;           // group ids, drawn lines and paths
+  FileDialogs* file_dialogs = nullptr;         // native open and save dialogs
 };
 
 // Widths of the side panels; the user drags their inner edges. UI memory of the run only.
@@ -62,8 +71,11 @@ public:
 
   // File commands (file_commands.cpp).
   void new_project();
-  void save_project();
   void open_project();
+  void open_project_from_path(const std::filesystem::path& path);
+  void save_project();
+  void save_project_to_path(const std::filesystem::path& path);
+  void save_project_as();
   void clear_recent_files();
   void save_recent_files();
 
@@ -84,6 +96,10 @@ public:
   bool zoom_to_fit_requested = false;
   bool zoom_to_selection_requested = false;
   bool about_window_open = false;
+  bool auto_save = true;
+  // Auto-save bookkeeping (autosave.cpp); survives New Project, Open and Save.
+  std::uint64_t autosave_last_hash = 0;
+  std::optional<util::Instant> autosave_dirty_since;
 
   PanelWidths panel_widths;
 
@@ -93,9 +109,14 @@ public:
     return fallback_clock_;
   }
 
-  // Group ids come from the system's source unless tests hand in their own (not owned).
-  void use_uuid_source(util::UuidSource& source) { uuids_ = &source; }
-  util::UuidSource& uuids() { return uuids_ ? *uuids_ : system_uuids_; }
+  const util::WallClock& wall_clock() const {
+    if (env_.wall_clock)
+      return *env_.wall_clock;
+    return fallback_wall_clock_;
+  }
+
+  // Group ids and the ids of drawn lines and paths.
+  util::UuidSource& uuids() { return env_.uuids ? *env_.uuids : system_uuids_; }
 
 private:
   void load_recent_files();
@@ -104,11 +125,14 @@ private:
   void show_configuration_panel_area(Shell& shell, float top, float height);
   void show_canvas_area(float left, float top, float width, float height);
   void run_zoom_requests();
+  void run_autosave();
+  // A fresh canvas state wired to the app's layers and UUID source.
+  void reset_canvas();
 
   AppEnvironment env_;
   util::SteadyClock fallback_clock_;
+  util::SystemWallClock fallback_wall_clock_;
   util::SystemUuidSource system_uuids_;
-  util::UuidSource* uuids_ = nullptr;
 };
 
 } // namespace plantora::app

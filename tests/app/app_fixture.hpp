@@ -10,9 +10,13 @@
 #include "ui/input/key_codes.hpp"
 #include "util/clock.hpp"
 #include "util/uuid.hpp"
+#include "util/wall_clock.hpp"
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,39 @@ public:
   std::vector<ui::KeyEvent> keys; // this frame's
 };
 
+// Native dialogs that answer from a script: each call takes the next answer (a path, or none for
+// cancel); an empty script cancels. Every call is recorded with what it was shown.
+class ScriptedFileDialogs final : public app::FileDialogs {
+public:
+  struct Call {
+    bool save = false;
+    std::vector<app::FileFilter> filters;
+    std::string proposed_name;
+  };
+
+  std::optional<std::filesystem::path> pick_file(const std::vector<app::FileFilter>& f) override {
+    calls.push_back({false, f, {}});
+    return next();
+  }
+  std::optional<std::filesystem::path> save_file(const std::vector<app::FileFilter>& f,
+                                                 const std::string& proposed) override {
+    calls.push_back({true, f, proposed});
+    return next();
+  }
+
+  std::deque<std::optional<std::filesystem::path>> answers;
+  std::vector<Call> calls;
+
+private:
+  std::optional<std::filesystem::path> next() {
+    if (answers.empty())
+      return std::nullopt;
+    auto a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+};
+
 inline drawing::Element rect_element(std::string id, std::string name, float x, float y,
                                      float w = 50, float h = 40) {
   drawing::Element e;
@@ -53,8 +90,12 @@ inline drawing::Element rect_element(std::string id, std::string name, float x, 
 
 class AppTest : public ::testing::Test {
 protected:
-  AppTest() : app(app::AppEnvironment{.clock = &clock, .recent_files_path = std::nullopt}) {
-    app.use_uuid_source(uuids);
+  explicit AppTest(std::optional<std::filesystem::path> recent_files_path = std::nullopt)
+      : app(app::AppEnvironment{.clock = &clock,
+                                .recent_files_path = std::move(recent_files_path),
+                                .wall_clock = &wall_clock,
+                                .uuids = &uuids,
+                                .file_dialogs = &dialogs}) {
     app::set_ui_probe(&probe);
     ImGuiIO& io = imgui.io();
     // Edge resizing needs the backend's mouse cursors, as the real window shell has.
@@ -176,7 +217,9 @@ protected:
 
   HeadlessImGui imgui;
   util::TestClock clock;
+  util::TestWallClock wall_clock;
   util::SequenceUuidSource uuids;
+  ScriptedFileDialogs dialogs;
   RecordingShell shell;
   app::UiProbe probe;
   app::PlantoraApp app;

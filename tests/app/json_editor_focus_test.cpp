@@ -52,7 +52,7 @@ TEST_F(JsonEditorFocus, DeletedTextIsRefilledAndTheBoxKeepsTyping) {
 
   type('x');
   type('r');
-  system_clipboard = "PASTED";
+  shell.system_clipboard = "PASTED";
   press(ui::keys::letter('V'), true);
   EXPECT_EQ(text(), "xrPASTED" + refilled); // the cursor stayed at the start
   EXPECT_TRUE(box_has_keys());

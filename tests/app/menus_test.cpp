@@ -25,8 +25,8 @@ TEST_F(AppTest, FreshStartEditMenuIsDisabledAndFileMenuEnabledWhereBuilt) {
   open_menu("File");
   EXPECT_TRUE(item("menu/New Project").enabled);
   EXPECT_TRUE(item("menu/Exit").enabled);
-  // Commands of the file work that is not built yet stay disabled.
-  EXPECT_FALSE(item("menu/Save (Ctrl+S)").enabled);
+  EXPECT_TRUE(item("menu/Save (Ctrl+S)").enabled);
+  // The exports and imports stay disabled until they are built.
   EXPECT_FALSE(item("menu/Export PDF").enabled);
 }
 
@@ -40,10 +40,10 @@ TEST_F(AppTest, EveryMenuItemLabelOrderAndEnablingAtStart) {
   const std::pair<const char*, Items> menus[] = {
       {"File",
        {{"New Project", true},
-        {"Open... (Ctrl+O)", false},
+        {"Open... (Ctrl+O)", true},
         {"Recent Files", true},
-        {"Save (Ctrl+S)", false},
-        {"Save As...", false},
+        {"Save (Ctrl+S)", true},
+        {"Save As...", true},
         {"Import SVG as Elements...", false},
         {"Import Background...", false},
         {"Clear Background", false},
@@ -73,7 +73,7 @@ TEST_F(AppTest, EveryMenuItemLabelOrderAndEnablingAtStart) {
         {"Show Minimap", true},
         {"Properties Panel", true},
         {"Layers Panel", true},
-        {"Auto-save", false},
+        {"Auto-save", true},
         {"Switch to Light Mode", true}}},
       {"Preview", {{"Open Preview Window", false}}},
       {"Settings", {{"Configure Home Assistant...", false}}},

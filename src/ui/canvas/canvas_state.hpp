@@ -59,7 +59,7 @@ struct CanvasState {
   // Pointer bookkeeping of the toolkit adapter for the canvas and the minimap areas.
   PointerTracker canvas_pointer;
   PointerTracker minimap_pointer;
-  // Ids of drawn lines and paths; the system's random source when none is set. Not owned.
+  // Ids of drawn lines and paths; the owner sets it before the Line or Bezier tool runs. Not owned.
   util::UuidSource* uuids = nullptr;
   // Retained layers of the canvas and the minimap; everything is painted every frame when none
   // is set. Not owned.

@@ -5,6 +5,7 @@
 #include "util/uuid.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace plantora::ui {
@@ -25,9 +26,10 @@ drawing::Element room(const document::Floor& floor, drawing::Shape shape) {
   return e;
 }
 
+// The owner of the canvas state hands in the source (the app's environment, or a test's).
 std::string new_uuid(const CanvasState& state) {
-  static util::SystemUuidSource system;
-  return (state.uuids != nullptr ? state.uuids : &system)->new_v4();
+  assert(state.uuids != nullptr && "the canvas state needs a UUID source");
+  return state.uuids->new_v4();
 }
 
 float distance(drawing::Point2 a, drawing::Point2 b) {

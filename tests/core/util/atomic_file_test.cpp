@@ -86,6 +86,28 @@ TEST_F(AtomicFile, FailedWriteLeavesEarlierFile) {
   EXPECT_EQ(entries(), std::vector<std::string>{"plan.svj"});
 }
 
+TEST_F(AtomicFile, ALinkStaysALinkAndTheFileKeepsItsRights) {
+  fs::create_directories(dir_ / "real");
+  put(dir_ / "real" / "plan.svj", "old");
+  fs::permissions(dir_ / "real" / "plan.svj", fs::perms::owner_read | fs::perms::owner_write);
+  // A relative link, reached through a second link.
+  fs::create_symlink("real/plan.svj", dir_ / "link.svj");
+  fs::create_symlink(dir_ / "link.svj", dir_ / "link2.svj");
+
+  ASSERT_TRUE(write_file_atomic(dir_ / "link2.svj", "new"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link2.svj"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.svj"));
+  EXPECT_EQ(read_file(dir_ / "real" / "plan.svj", 100).value_or(""), "new");
+  EXPECT_EQ(fs::status(dir_ / "real" / "plan.svj").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"link.svj", "link2.svj", "real"}));
+
+  // A link to a file not yet there creates that file.
+  fs::create_symlink("real/new.svj", dir_ / "dangling.svj");
+  ASSERT_TRUE(write_file_atomic(dir_ / "dangling.svj", "x"));
+  EXPECT_EQ(read_file(dir_ / "real" / "new.svj", 100).value_or(""), "x");
+}
+
 TEST_F(AtomicFile, MissingFolderIsAnError) {
   const auto result = write_file_atomic(dir_ / "no" / "such" / "file", "x");
   ASSERT_FALSE(result);

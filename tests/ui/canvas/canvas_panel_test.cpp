@@ -2,6 +2,8 @@
 #include "ui/canvas/canvas_fixture.hpp"
 #include "ui/canvas/canvas_panel.hpp"
 
+#include "util/uuid.hpp"
+
 #include <gtest/gtest.h>
 
 namespace plantora::ui {
@@ -15,8 +17,10 @@ struct PanelFixture {
   CanvasState state;
   CanvasSettings settings;
   drawing::History history;
+  util::SequenceUuidSource uuids;
 
   PanelFixture() {
+    state.uuids = &uuids;
     gui.io().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset; // as the GL backend
     settings.snap_to_grid = false;
     settings.snap_to_elements = false;

@@ -1,0 +1,205 @@
+#include "app/autosave.hpp"
+
+#include "app/menu_model.hpp"
+#include "app/plantora_app.hpp"
+#include "document/svj.hpp"
+#include "util/log.hpp"
+#include "util/siphash.hpp"
+
+#include <bit>
+#include <cstring>
+#include <string_view>
+#include <variant>
+
+namespace plantora::app {
+
+namespace {
+
+// Gathers the hashed bytes in a fixed buffer so the hasher runs on a few kilobytes at a time.
+// Texts are fenced by a 0xFF byte, which UTF-8 never holds; numbers are fixed-width
+// little-endian bit patterns, so every value is rendered completely and unambiguously.
+class Feed {
+public:
+  explicit Feed(util::SipHasher13& hasher) : hasher_(hasher) {}
+  Feed(const Feed&) = delete;
+  Feed& operator=(const Feed&) = delete;
+  ~Feed() { flush(); }
+
+  void text(std::string_view s) {
+    if (s.size() >= SIZE - used_) {
+      flush();
+      if (s.size() >= SIZE) {
+        hasher_.write(s);
+        s = {};
+      }
+    }
+    if (!s.empty())
+      std::memcpy(buf_ + used_, s.data(), s.size());
+    used_ += s.size();
+    buf_[used_++] = static_cast<char>(0xFF);
+  }
+  void optional_text(const std::optional<std::string>& s) {
+    tag(s ? 1 : 0);
+    if (s)
+      text(*s);
+  }
+  void tag(std::uint8_t v) { number(v); }
+  // Counts fit 32 bits; fewer bytes keep the per-frame hash cheaper.
+  void count(std::size_t n) { number(static_cast<std::uint32_t>(n)); }
+  void f32(float v) { number(std::bit_cast<std::uint32_t>(v)); }
+  void point(drawing::Point2 p) {
+    f32(p.x);
+    f32(p.y);
+  }
+
+private:
+  static constexpr std::size_t SIZE = 8192;
+
+  template <class T> void number(T v) {
+    if (sizeof v > SIZE - used_)
+      flush();
+    if constexpr (std::endian::native == std::endian::big && sizeof v > 1)
+      v = std::byteswap(v);
+    std::memcpy(buf_ + used_, &v, sizeof v);
+    used_ += sizeof v;
+  }
+  void flush() {
+    hasher_.write(std::string_view(buf_, used_));
+    used_ = 0;
+  }
+
+  util::SipHasher13& hasher_;
+  char buf_[SIZE];
+  std::size_t used_ = 0;
+};
+
+void feed_config(Feed& feed, const document::FloorPlanConfig& config) {
+  feed.count(config.poll_interval);
+  feed.count(config.floors.size());
+  for (const auto& floor : config.floors) {
+    feed.text(floor.id);
+    feed.text(floor.name);
+    feed.text(floor.svg_path);
+    feed.count(floor.rooms.size());
+    for (const auto& [key, room] : floor.rooms) {
+      feed.text(key);
+      feed.text(room.name);
+      feed.f32(room.center_x);
+      feed.f32(room.center_y);
+      feed.count(room.sensors.size());
+      for (const auto& [sensor_key, sensor] : room.sensors) {
+        feed.text(sensor_key);
+        feed.text(sensor.url);
+        feed.text(sensor.unit);
+        feed.count(sensor.headers.size());
+        for (const auto& [name, value] : sensor.headers) {
+          feed.text(name);
+          feed.text(value);
+        }
+        feed.optional_text(sensor.entity_id);
+      }
+    }
+  }
+  feed.tag(config.home_assistant ? 1 : 0);
+  if (config.home_assistant) {
+    feed.text(config.home_assistant->url);
+    feed.text(config.home_assistant->token);
+  }
+}
+
+void feed_segment(Feed& feed, const drawing::PathSegment& segment) {
+  feed.tag(static_cast<std::uint8_t>(segment.index()));
+  std::visit(
+      [&](const auto& s) {
+        using T = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<T, drawing::MoveTo> || std::is_same_v<T, drawing::LineTo>) {
+          feed.point(s.point);
+        } else if constexpr (std::is_same_v<T, drawing::QuadTo>) {
+          feed.point(s.control);
+          feed.point(s.end);
+        } else if constexpr (std::is_same_v<T, drawing::CubicTo>) {
+          feed.point(s.control1);
+          feed.point(s.control2);
+          feed.point(s.end);
+        }
+      },
+      segment);
+}
+
+void feed_shape(Feed& feed, const drawing::Shape& shape) {
+  feed.tag(static_cast<std::uint8_t>(shape.kind.index()));
+  std::visit(
+      [&](const auto& s) {
+        using T = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<T, drawing::Rect>) {
+          feed.f32(s.x);
+          feed.f32(s.y);
+          feed.f32(s.width);
+          feed.f32(s.height);
+        } else if constexpr (std::is_same_v<T, drawing::Polygon>) {
+          feed.count(s.points.size());
+          for (const auto& p : s.points)
+            feed.point(p);
+        } else if constexpr (std::is_same_v<T, drawing::Line>) {
+          feed.point(s.start);
+          feed.point(s.end);
+        } else {
+          feed.count(s.segments.size());
+          for (const auto& segment : s.segments)
+            feed_segment(feed, segment);
+        }
+      },
+      shape.kind);
+}
+
+} // namespace
+
+std::uint64_t autosave_hash(const document::Project& project) {
+  util::SipHasher13 hasher;
+  {
+    Feed feed(hasher);
+    feed_config(feed, project.config);
+    feed.count(project.floors.size());
+    for (const auto& floor : project.floors) {
+      feed.text(floor.id);
+      feed.text(floor.name);
+      feed.count(floor.elements.size());
+      for (const auto& element : floor.elements) {
+        feed.text(element.id);
+        feed_shape(feed, element.shape);
+      }
+    }
+  }
+  return hasher.finish();
+}
+
+bool autosave_due(std::uint64_t hash, util::Instant now, std::uint64_t& last_hash,
+                  std::optional<util::Instant>& dirty_since) {
+  if (hash != last_hash) {
+    last_hash = hash;
+    if (!dirty_since)
+      dirty_since = now;
+  }
+  // A clock that reads earlier than the stored time counts as not yet.
+  if (!dirty_since || now < *dirty_since || now - *dirty_since < AUTOSAVE_DELAY)
+    return false;
+  dirty_since.reset();
+  return true;
+}
+
+void PlantoraApp::run_autosave() {
+  if (!auto_save || !current_file)
+    return;
+  if (!autosave_due(autosave_hash(project), clock().now(), autosave_last_hash,
+                    autosave_dirty_since))
+    return;
+  const std::filesystem::path path = *current_file;
+  if (const auto saved = document::svj::save_project(project, path, wall_clock()); saved) {
+    util::log_info("plantora::app", "Auto-saved to: " + path_text(path));
+  } else {
+    // No status message and no retry: the next noticed change arms the step again.
+    util::log_error("plantora::app", "Auto-save failed: " + saved.error().to_string());
+  }
+}
+
+} // namespace plantora::app
