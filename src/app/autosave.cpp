@@ -190,8 +190,9 @@ bool autosave_due(std::uint64_t hash, util::Instant now, std::uint64_t& last_has
 void PlantoraApp::run_autosave() {
   if (!auto_save || !current_file)
     return;
-  if (!autosave_due(autosave_hash(project), clock().now(), autosave_last_hash,
-                    autosave_dirty_since))
+  if (autosave_changes.changed(project))
+    ++autosave_generation;
+  if (!autosave_due(autosave_generation, clock().now(), autosave_last_hash, autosave_dirty_since))
     return;
   const std::filesystem::path path = *current_file;
   if (const auto saved = document::svj::save_project(project, path, wall_clock()); saved) {

@@ -15,7 +15,8 @@ inline constexpr std::chrono::seconds AUTOSAVE_DELAY{30};
 
 // SipHash-1-3 (zero keys) over the configuration, then every floor's id and name and every
 // element's id and shape. Style, rotation, lock, layer, group, view box and background do not
-// enter it. The one function a cheaper change detector would replace.
+// enter it. The frame step asks `document::ProjectChangeDetector` instead, which changes exactly
+// when this hash does and costs less; the hash stays as the reference the tests compare with.
 std::uint64_t autosave_hash(const document::Project& project);
 
 // Steps 3 and 4 of the check with this frame's hash: remembers a new hash, arms on the first

@@ -3,6 +3,7 @@
 
 #include "app/file_dialogs.hpp"
 #include "app/shell.hpp"
+#include "document/change_detector.hpp"
 #include "document/project.hpp"
 #include "drawing/history.hpp"
 #include "drawing/shape.hpp"
@@ -100,6 +101,10 @@ public:
   // Auto-save bookkeeping (autosave.cpp); survives New Project, Open and Save.
   std::uint64_t autosave_last_hash = 0;
   std::optional<util::Instant> autosave_dirty_since;
+  // Tells, cheaper than the change hash, exactly when that hash would change; each change moves
+  // the generation on, and the generation stands in for the hash.
+  document::ProjectChangeDetector autosave_changes;
+  std::uint64_t autosave_generation = 0;
 
   PanelWidths panel_widths;
 

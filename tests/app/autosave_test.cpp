@@ -3,6 +3,7 @@
 #include "files_fixture.hpp"
 
 #include "app/autosave.hpp"
+#include "document/change_detector.hpp"
 #include "document/svj.hpp"
 
 #include <chrono>
@@ -94,6 +95,10 @@ TEST(AutosaveHash, FollowsGeometryAndConfigurationButNotLooks) {
     document::Project p = base;
     c.change(p);
     EXPECT_EQ(app::autosave_hash(p) != h, c.changes_hash) << c.what;
+    // The frame step's detector must see exactly the changes the hash sees.
+    document::ProjectChangeDetector detector;
+    detector.changed(base);
+    EXPECT_EQ(detector.changed(p), c.changes_hash) << c.what;
   }
 }
 
