@@ -1,4 +1,5 @@
 #include "preview/connection_test.hpp"
+#include "util/trim.hpp"
 
 #include "util/utf8.hpp"
 
@@ -15,15 +16,7 @@ ConnectionTestOutcome error(std::string text) {
 }
 
 bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back()))
-    s.remove_suffix(1);
-  return s;
+  return util::ASCII_SPACE.find(c) != std::string_view::npos;
 }
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {
@@ -73,7 +66,7 @@ std::expected<ConnectionTestPlan, ConnectionTestOutcome>
 plan_connection_test(std::string_view url, std::string_view headers) {
   // A line break would let the typed text write a request of its own.
   constexpr std::string_view BREAKS("\r\n\0", 3);
-  const std::string_view u = trim(url);
+  const std::string_view u = util::trim(url);
   if (u.find_first_of(BREAKS) != std::string_view::npos)
     return std::unexpected(error("Invalid request: line break in URL or header"));
   const bool https = u.size() > 7 && u.starts_with("https://");
@@ -114,8 +107,8 @@ plan_connection_test(std::string_view url, std::string_view headers) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos)
       continue;
-    const std::string_view key = trim(line.substr(0, colon));
-    const std::string_view value = trim(line.substr(colon + 1));
+    const std::string_view key = util::trim(line.substr(0, colon));
+    const std::string_view value = util::trim(line.substr(colon + 1));
     if ((std::string(key) + std::string(value)).find_first_of(BREAKS) != std::string::npos)
       return std::unexpected(error("Invalid request: line break in URL or header"));
     request.append(key);
@@ -145,7 +138,7 @@ ConnectionTestOutcome summarise_response(std::string_view response) {
       while (!v.empty() && (is_space(v.front()) || v.front() == ':'))
         v.remove_prefix(1);
       v = v.substr(0, v.find_first_of(",}"));
-      v = trim(v);
+      v = util::trim(v);
       while (v.starts_with('"'))
         v.remove_prefix(1);
       while (v.ends_with('"'))
@@ -153,7 +146,7 @@ ConnectionTestOutcome summarise_response(std::string_view response) {
       return {true, "Success: " + util::sanitize_utf8(v)};
     }
     // The 50-byte cut may split a character; the line shows U+FFFD for the broken end.
-    return {true, "Success: " + util::sanitize_utf8(trim(body.substr(0, 50)))};
+    return {true, "Success: " + util::sanitize_utf8(util::trim(body.substr(0, 50)))};
   }
   if (status.find_first_of("45") != std::string_view::npos)
     return error("HTTP Error: " + std::string(status));

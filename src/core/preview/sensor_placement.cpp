@@ -1,22 +1,11 @@
 #include "preview/sensor_placement.hpp"
+#include "util/trim.hpp"
 
 #include <cmath>
 
 namespace plantora::preview {
 
 namespace {
-
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
 
 const drawing::Element* first_with_id(const document::Floor& floor, const std::string& id) {
   for (const drawing::Element& e : floor.elements)
@@ -53,14 +42,14 @@ std::map<std::string, std::string> parse_header_lines(std::string_view text) {
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (line.ends_with('\r'))
       line.remove_suffix(1);
-    line = trim(line);
+    line = util::trim(line);
     const std::size_t colon = line.find(':');
     if (line.empty() || colon == std::string_view::npos)
       continue;
-    const std::string_view key = trim(line.substr(0, colon));
+    const std::string_view key = util::trim(line.substr(0, colon));
     if (key.empty())
       continue;
-    headers.insert_or_assign(std::string(key), std::string(trim(line.substr(colon + 1))));
+    headers.insert_or_assign(std::string(key), std::string(util::trim(line.substr(colon + 1))));
   }
   return headers;
 }

@@ -1,30 +1,20 @@
 // Replays the archive fuzzing corpus (inputs worth keeping, crashes once found) through the reader.
 #include "document/svj.hpp"
 
-#include <gtest/gtest.h>
+#include "support/corpus.hpp"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <gtest/gtest.h>
 
 namespace plantora::document::svj {
 namespace {
 
 TEST(SvjCorpus, EveryInputIsHandled) {
-  const std::filesystem::path dir = PLANTORA_TEST_DIR "/corpus/svj";
-  ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
-  int files = 0;
   int opened = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    SCOPED_TRACE(entry.path().filename().string());
-    ++files;
-    auto project = load_project_from_bytes(buf.str());
+  testing::for_each_corpus_input("svj", [&](const std::string& bytes) {
+    auto project = load_project_from_bytes(bytes);
     if (!project) {
       EXPECT_FALSE(project.error().message.empty());
-      continue;
+      return;
     }
     ++opened;
     ASSERT_LT(project->selected_floor_index, project->floors.size());
@@ -35,8 +25,7 @@ TEST(SvjCorpus, EveryInputIsHandled) {
     ASSERT_TRUE(again) << again.error().to_string();
     EXPECT_EQ(again->floors, project->floors);
     EXPECT_EQ(again->config, project->config);
-  }
-  EXPECT_GT(files, 0);
+  });
   EXPECT_GT(opened, 0);
 }
 

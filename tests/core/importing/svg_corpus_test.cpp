@@ -8,34 +8,20 @@
 #include "importing/svg_style.hpp"
 #include "importing/svg_transform.hpp"
 
+#include "support/corpus.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 
 namespace plantora::importing {
 namespace {
 
-void each_input(const char* corpus, const std::function<void(const std::string&)>& check) {
-  const std::filesystem::path dir = std::filesystem::path(PLANTORA_TEST_DIR "/corpus") / corpus;
-  ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    SCOPED_TRACE(entry.path().filename().string());
-    ++files;
-    check(buf.str());
-  }
-  EXPECT_GT(files, 0);
-}
+using plantora::testing::for_each_corpus_input;
 
 TEST(SvgCorpus, PathData) {
-  each_input("svg_path", [](const std::string& text) {
+  for_each_corpus_input("svg_path", [](const std::string& text) {
     PathBuilder builder(4096);
     parse_path_data(text, builder);
     const PathData d = builder.finish();
@@ -51,7 +37,7 @@ TEST(SvgCorpus, PathData) {
 }
 
 TEST(SvgCorpus, TransformsAndValues) {
-  each_input("svg_transform", [](const std::string& text) {
+  for_each_corpus_input("svg_transform", [](const std::string& text) {
     (void)parse_transform(text);
     (void)parse_length(text);
     if (const auto c = parse_color(text)) {
@@ -65,7 +51,7 @@ TEST(SvgCorpus, TransformsAndValues) {
 }
 
 TEST(SvgCorpus, Styles) {
-  each_input("svg_style", [](const std::string& text) {
+  for_each_corpus_input("svg_style", [](const std::string& text) {
     pugi::xml_document doc;
     doc.load_string(R"~(<svg><g class="a b" id="g"><rect class="a" id="r"/></g></svg>)~");
     pugi::xml_node rect = doc.child("svg").child("g").child("rect");
@@ -78,7 +64,7 @@ TEST(SvgCorpus, Styles) {
 }
 
 TEST(SvgCorpus, Documents) {
-  each_input("svg", [](const std::string& text) {
+  for_each_corpus_input("svg", [](const std::string& text) {
     SvgReadLimits limits;
     limits.max_nodes = 20'000;
     limits.max_points = 200'000;
