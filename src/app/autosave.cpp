@@ -1,5 +1,7 @@
 #include "app/autosave.hpp"
 
+#include "util/hash_feed.hpp"
+
 #include "app/menu_model.hpp"
 #include "app/plantora_app.hpp"
 #include "document/svj.hpp"
@@ -15,29 +17,11 @@ namespace plantora::app {
 
 namespace {
 
-// Gathers the hashed bytes in a fixed buffer so the hasher runs on a few kilobytes at a time.
-// Texts are fenced by a 0xFF byte, which UTF-8 never holds; numbers are fixed-width
-// little-endian bit patterns, so every value is rendered completely and unambiguously.
-class Feed {
+// The project's values on the shared hash feed.
+class Feed : public util::HashFeed {
 public:
-  explicit Feed(util::SipHasher13& hasher) : hasher_(hasher) {}
-  Feed(const Feed&) = delete;
-  Feed& operator=(const Feed&) = delete;
-  ~Feed() { flush(); }
+  using HashFeed::HashFeed;
 
-  void text(std::string_view s) {
-    if (s.size() >= SIZE - used_) {
-      flush();
-      if (s.size() >= SIZE) {
-        hasher_.write(s);
-        s = {};
-      }
-    }
-    if (!s.empty())
-      std::memcpy(buf_ + used_, s.data(), s.size());
-    used_ += s.size();
-    buf_[used_++] = static_cast<char>(0xFF);
-  }
   void optional_text(const std::optional<std::string>& s) {
     tag(s ? 1 : 0);
     if (s)
@@ -51,26 +35,6 @@ public:
     f32(p.x);
     f32(p.y);
   }
-
-private:
-  static constexpr std::size_t SIZE = 8192;
-
-  template <class T> void number(T v) {
-    if (sizeof v > SIZE - used_)
-      flush();
-    if constexpr (std::endian::native == std::endian::big && sizeof v > 1)
-      v = std::byteswap(v);
-    std::memcpy(buf_ + used_, &v, sizeof v);
-    used_ += sizeof v;
-  }
-  void flush() {
-    hasher_.write(std::string_view(buf_, used_));
-    used_ = 0;
-  }
-
-  util::SipHasher13& hasher_;
-  char buf_[SIZE];
-  std::size_t used_ = 0;
 };
 
 void feed_config(Feed& feed, const document::FloorPlanConfig& config) {

@@ -5,10 +5,7 @@
 
 namespace plantora::document {
 
-namespace {
-
-// Tenths of a unit toward zero, saturating; NaN counts as 0.
-std::int32_t tenths(float min, float max) {
+std::int32_t centre_tenths(float min, float max) {
   const float v = (min + max) * 0.5f * 10.0f;
   if (std::isnan(v))
     return 0;
@@ -18,6 +15,8 @@ std::int32_t tenths(float min, float max) {
     return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(v);
 }
+
+namespace {
 
 std::uint64_t bits(drawing::Point2 p) {
   return static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(p.x)) << 32 |
@@ -77,9 +76,10 @@ std::uint64_t canvas_fingerprint(const std::vector<Floor>& floors) {
       const drawing::BoundingBox box = e.shape.bounding_box();
       f.add(e.id);
       f.add(e.name);
-      f.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(tenths(box.min.x, box.max.x)))
+      f.add(static_cast<std::uint64_t>(
+                static_cast<std::uint32_t>(centre_tenths(box.min.x, box.max.x)))
                 << 32 |
-            static_cast<std::uint32_t>(tenths(box.min.y, box.max.y)));
+            static_cast<std::uint32_t>(centre_tenths(box.min.y, box.max.y)));
     }
   }
   return f.value();

@@ -55,6 +55,9 @@ private:
 // that hash differs.
 std::uint64_t canvas_fingerprint(const std::vector<Floor>& floors);
 
+// The middle of `min` and `max` in tenths of a unit toward zero, saturating; NaN counts as 0.
+std::int32_t centre_tenths(float min, float max);
+
 // Whether a fingerprint differs from the one remembered; none is remembered at first.
 class ChangeDetector {
 public:
