@@ -2,6 +2,8 @@
 
 #include "app/plantora_app.hpp"
 #include "platform/app_data.hpp"
+#include "platform/curl_http_client.hpp"
+#include "platform/posix_tcp_connector.hpp"
 #include "platform/gl_layer_cache.hpp"
 #include "platform/logging.hpp"
 #include "platform/window_shell.hpp"
@@ -10,16 +12,32 @@
 
 #include <imgui.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+// Goes with the frame function at exit: a fetch in progress is told to stop, and leaving waits
+// for it at most a second.
+struct StopFetchAtExit {
+  std::shared_ptr<plantora::app::PlantoraApp> app;
+  ~StopFetchAtExit() { app->stop_fetch_worker(std::chrono::seconds(1)); }
+};
+
+} // namespace
 
 int main() {
   using namespace plantora;
   platform::install_logging_from_environment();
 
+  platform::init_curl_globally();
+
   util::SteadyClock clock;
+  platform::PosixTcpConnector tcp;
   const platform::WindowOptions options;
-  const auto outcome = platform::run_window(options, [&clock]() -> platform::FrameUpdate {
+  const auto outcome = platform::run_window(options, [&clock, &tcp]() -> platform::FrameUpdate {
     ui::load_fonts(ImGui::GetIO());
     // The layers live in GL textures: they go with the frame function, before the GL context.
     auto layers = std::make_shared<platform::GlLayerCache>();
@@ -28,7 +46,12 @@ int main() {
         .recent_files_path = platform::recent_files_path(),
         .canvas_layers = layers.get(),
     });
-    return [app, layers](app::Shell& shell) { app->update(shell); };
+    app->use_http_clients([](std::shared_ptr<const std::atomic<bool>> stop) {
+      return std::make_unique<platform::CurlHttpClient>(platform::CurlOptions{}, std::move(stop));
+    });
+    app->use_tcp_connector(tcp);
+    auto stop_fetch = std::make_shared<StopFetchAtExit>(app);
+    return [app, layers, stop_fetch](app::Shell& shell) { app->update(shell); };
   });
   if (!outcome) {
     std::fprintf(stderr, "Error: %s\n", outcome.error().description.c_str());
