@@ -35,8 +35,7 @@ public:
   void rect_filled(const ui::ScreenRect& r, float rounding, ui::Rgba fill) override {
     inner_.rect_filled(r, rounding, fill);
   }
-  void rect_stroke(const ui::ScreenRect& r, float rounding, float width,
-                   ui::Rgba stroke) override {
+  void rect_stroke(const ui::ScreenRect& r, float rounding, float width, ui::Rgba stroke) override {
     inner_.rect_stroke(r, rounding, width, stroke);
   }
   void line(ui::Vec2 a, ui::Vec2 b, float width, ui::Rgba stroke) override {
@@ -59,8 +58,7 @@ public:
   void ring(ui::Vec2 center, float radius, float width, ui::Rgba stroke) override {
     inner_.ring(center, radius, width, stroke);
   }
-  void text_centered(ui::Vec2 center, float size, ui::Rgba color,
-                     std::string_view text) override {
+  void text_centered(ui::Vec2 center, float size, ui::Rgba color, std::string_view text) override {
     inner_.text_centered(center, size, color, text);
     probe_rect("preview/box_line", text, center.x, center.y, center.x, center.y);
   }
@@ -134,8 +132,8 @@ void show_preview_window(bool& auto_refresh, std::uint64_t& poll_secs, WindowCli
                          preview::SensorValues& values) {
   clicks.refresh_svg = tool_button("preview/refresh_svg", "Refresh SVG", true);
   ImGui::SameLine();
-  clicks.fetch = tool_button("preview/fetch", view.fetching ? "Fetching..." : "Fetch Sensors",
-                             !view.fetching);
+  clicks.fetch =
+      tool_button("preview/fetch", view.fetching ? "Fetching..." : "Fetch Sensors", !view.fetching);
   if (view.fetching) {
     ImGui::SameLine();
     spinner();
@@ -153,8 +151,8 @@ void show_preview_window(bool& auto_refresh, std::uint64_t& poll_secs, WindowCli
   ImGui::SetNextItemWidth(60.0f);
   ImGui::DragInt("##interval", &interval, 1.0f, static_cast<int>(MIN_POLL),
                  static_cast<int>(MAX_POLL), "%ds", ImGuiSliderFlags_AlwaysClamp);
-  poll_secs = static_cast<std::uint64_t>(std::clamp(interval, static_cast<int>(MIN_POLL),
-                                                    static_cast<int>(MAX_POLL)));
+  poll_secs = static_cast<std::uint64_t>(
+      std::clamp(interval, static_cast<int>(MIN_POLL), static_cast<int>(MAX_POLL)));
   probe_item("preview/interval", std::to_string(poll_secs));
   ImGui::SameLine();
   vertical_separator();
@@ -175,8 +173,8 @@ void show_preview_window(bool& auto_refresh, std::uint64_t& poll_secs, WindowCli
   // "Close" at the right end of the row.
   const float close_width =
       ImGui::CalcTextSize("Close").x + 2.0f * ImGui::GetStyle().FramePadding.x;
-  ImGui::SameLine(std::max(ImGui::GetCursorPosX(),
-                           ImGui::GetWindowContentRegionMax().x - close_width));
+  ImGui::SameLine(
+      std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - close_width));
   clicks.close = tool_button("preview/close", "Close", true);
   ImGui::Separator();
   if (!view.errors.empty()) {

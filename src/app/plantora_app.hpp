@@ -10,9 +10,9 @@
 #include "preview/sensor_type.hpp"
 #include "preview/tcp_connector.hpp"
 #include "ui/canvas/canvas_settings.hpp"
-#include "ui/paint/layer_cache.hpp"
 #include "ui/canvas/canvas_state.hpp"
 #include "ui/json_editor/json_editor_state.hpp"
+#include "ui/paint/layer_cache.hpp"
 #include "util/clock.hpp"
 #include "util/uuid.hpp"
 

@@ -57,9 +57,9 @@ void show_sensor_placement(std::optional<preview::SensorType>& placing, bool dar
   if (!placing)
     return;
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
-  const std::string selected = "Selected: " +
-                               std::string(preview::sensor_type_info(*placing).label) +
-                               " - click on a room to add";
+  const std::string selected =
+      "Selected: " + std::string(preview::sensor_type_info(*placing).label) +
+      " - click on a room to add";
   ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(ARMED_TEXT));
   ImGui::TextUnformatted(selected.c_str());
   ImGui::PopStyleColor();
