@@ -41,8 +41,8 @@ void BM_ParseSensorResponse(benchmark::State& st) {
   };
   const Body& b = bodies[st.range(0)];
   for (auto _ : st)
-    benchmark::DoNotOptimize(preview::parse_sensor_response(b.body, "temperature", "C",
-                                                            b.home_assistant));
+    benchmark::DoNotOptimize(
+        preview::parse_sensor_response(b.body, "temperature", "C", b.home_assistant));
 }
 BENCHMARK(BM_ParseSensorResponse)->ArgName("body")->DenseRange(0, 3);
 
@@ -120,7 +120,8 @@ void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
   for (auto& [key, room] : app.project.config.floors[0].rooms) {
     room.sensors["temperature"] = document::SensorConfig{"http://127.0.0.1:9/t", "C", {}, {}};
     if (rooms++ % 3 == 0)
-      app.preview.sensor_values->rooms[key]["temperature"] = preview::SensorValue::reading(21.5, "C");
+      app.preview.sensor_values->rooms[key]["temperature"] =
+          preview::SensorValue::reading(21.5, "C");
   }
   app.preview.auto_refresh = false;
   app.open_preview_window();
@@ -140,6 +141,7 @@ void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
     st.SetIterationTime(frame());
   st.counters["rooms"] = static_cast<double>(rooms);
 }
+
 BENCHMARK(BM_AppUpdateLivePreviewOpen)
     ->ArgName("elements")
     ->Arg(10'000)
