@@ -2,9 +2,11 @@
 
 #include "app/plantora_app.hpp"
 #include "platform/app_data.hpp"
+#include "platform/curl_http_client.hpp"
 #include "platform/gl_layer_cache.hpp"
 #include "platform/gtk_file_dialogs.hpp"
 #include "platform/logging.hpp"
+#include "platform/posix_tcp_connector.hpp"
 #include "platform/window_shell.hpp"
 #include "ui/theme/fonts.hpp"
 #include "util/clock.hpp"
@@ -13,18 +15,34 @@
 
 #include <imgui.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+// Goes with the frame function at exit: a fetch in progress is told to stop, and leaving waits
+// for it at most a second.
+struct StopFetchAtExit {
+  std::shared_ptr<plantora::app::PlantoraApp> app;
+  ~StopFetchAtExit() { app->stop_fetch_worker(std::chrono::seconds(1)); }
+};
+
+} // namespace
 
 int main() {
   using namespace plantora;
   platform::install_logging_from_environment();
+
+  platform::init_curl_globally();
 
   // The outside world of the application; every port lives until the window is gone.
   util::SteadyClock clock;
   util::SystemWallClock wall_clock;
   util::SystemUuidSource uuids;
   platform::GtkFileDialogs file_dialogs;
+  platform::PosixTcpConnector tcp;
   const platform::WindowOptions options;
   const auto outcome = platform::run_window(options, [&]() -> platform::FrameUpdate {
     ui::load_fonts(ImGui::GetIO());
@@ -38,7 +56,12 @@ int main() {
         .uuids = &uuids,
         .file_dialogs = &file_dialogs,
     });
-    return [app, layers](app::Shell& shell) { app->update(shell); };
+    app->use_http_clients([](std::shared_ptr<const std::atomic<bool>> stop) {
+      return std::make_unique<platform::CurlHttpClient>(platform::CurlOptions{}, std::move(stop));
+    });
+    app->use_tcp_connector(tcp);
+    auto stop_fetch = std::make_shared<StopFetchAtExit>(app);
+    return [app, layers, stop_fetch](app::Shell& shell) { app->update(shell); };
   });
   if (!outcome) {
     std::fprintf(stderr, "Error: %s\n", outcome.error().description.c_str());

@@ -148,12 +148,14 @@ void show_view_menu(PlantoraApp& app) {
     app.dark_mode = !app.dark_mode;
 }
 
-void show_preview_menu() {
-  item("Open Preview Window", false);
+void show_preview_menu(PlantoraApp& app) {
+  if (item("Open Preview Window"))
+    app.open_preview_window();
 }
 
-void show_settings_menu() {
-  item("Configure Home Assistant...", false);
+void show_settings_menu(PlantoraApp& app) {
+  if (item("Configure Home Assistant..."))
+    app.open_ha_config_dialog();
 }
 
 void show_help_menu(PlantoraApp& app) {
@@ -183,11 +185,11 @@ float show_menu_bar(PlantoraApp& app, Shell& shell) {
       ImGui::EndMenu();
     }
     if (menu("Preview")) {
-      show_preview_menu();
+      show_preview_menu(app);
       ImGui::EndMenu();
     }
     if (menu("Settings")) {
-      show_settings_menu();
+      show_settings_menu(app);
       ImGui::EndMenu();
     }
     if (menu("Help")) {

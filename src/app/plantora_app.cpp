@@ -24,7 +24,9 @@ constexpr float CONFIGURATION_MIN_WIDTH = 250.0f;
 }
 
 PlantoraApp::PlantoraApp(AppEnvironment env)
-    : project(document::Project::make_default()), env_(std::move(env)) {
+    : project(document::Project::make_default()),
+      preview(env.clock ? env.clock->now() : std::chrono::steady_clock::now()),
+      env_(std::move(env)) {
   reset_canvas();
   load_recent_files();
 }
@@ -59,18 +61,21 @@ void PlantoraApp::update(Shell& shell) {
   show_configuration_panel_area(shell, top, height);
   if (layers_window_open)
     show_layers_panel(*this);
-  // Sensor placement examines this frame's click here, once sensors are part of the program.
+  // Before the canvas, so that a click it takes never reaches the canvas.
+  handle_sensor_placement();
   const float right = vp->Size.x - panel_widths.configuration;
   show_canvas_area(vp->Pos.x + left, top, std::max(0.0f, right - left), height);
-  // The "Live Preview" window comes here once it is part of the program.
+  show_live_preview(shell);
   if (shortcuts_window_open)
     show_shortcuts_window(shortcuts_window_open);
-  // The "Add Sensor" and "Configure Home Assistant" dialogs come here.
+  show_sensor_dialogs();
   if (about_window_open)
     show_about_window(about_window_open, dark_mode, shell);
   run_zoom_requests();
   run_autosave();
-  // The live preview's repaint requests come here.
+  // Readings arrive from the worker: redraw at the display's pace while the preview is open.
+  if (preview.window_open)
+    shell.request_paced_repaint();
 }
 
 void PlantoraApp::handle_keyboard(Shell& shell) {

@@ -7,6 +7,10 @@
 #include "document/project.hpp"
 #include "drawing/history.hpp"
 #include "drawing/shape.hpp"
+#include "preview/connection_test.hpp"
+#include "preview/preview_state.hpp"
+#include "preview/sensor_type.hpp"
+#include "preview/tcp_connector.hpp"
 #include "ui/canvas/canvas_settings.hpp"
 #include "ui/canvas/canvas_state.hpp"
 #include "ui/json_editor/json_editor_state.hpp"
@@ -16,6 +20,7 @@
 #include "util/wall_clock.hpp"
 
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -108,6 +113,43 @@ public:
 
   PanelWidths panel_widths;
 
+  // Sensors: the Add Sensor dialog (sensor_dialogs.cpp).
+  bool add_sensor_dialog_open = false;
+  std::optional<preview::SensorType> add_sensor_type;
+  std::optional<std::string> sensor_room_id;
+  std::string sensor_url_input;
+  std::string sensor_unit_input;
+  std::string sensor_type_key;
+  std::string sensor_headers_input;
+  std::string sensor_entity_input;
+  bool sensor_use_ha = false;
+  std::optional<preview::ConnectionTestOutcome> sensor_test_result;
+  bool sensor_test_running = false;
+  // The Configure Home Assistant dialog.
+  bool ha_config_dialog_open = false;
+  std::string ha_url_input;
+  std::string ha_token_input;
+  // The live preview (live_preview_window.cpp).
+  preview::PreviewState preview;
+
+  // Sensor commands: Preview menu and "Open Preview"; Settings menu; the dialogs' effects.
+  void open_preview_window();
+  void open_ha_config_dialog();
+  void apply_add_sensor(bool add_requested, bool cancel_requested);
+  void apply_ha_config(bool save_requested, bool cancel_requested);
+  // Runs the connection test of the Add Sensor dialog to its end, on this thread.
+  void run_sensor_connection_test();
+
+  // Fetch runs make their HTTP clients here; without a factory a run fetches nothing.
+  void use_http_clients(preview::HttpClientFactory factory) { http_clients_ = std::move(factory); }
+  // The connection test's TCP (not owned); without one the test reports a failed connection.
+  void use_tcp_connector(preview::TcpConnector& connector) { tcp_connector_ = &connector; }
+  void use_connection_test_limits(const preview::ConnectionTestLimits& limits) {
+    connection_test_limits_ = limits;
+  }
+  // At exit: tells a running fetch to stop and waits for it at most `limit`; true when none runs.
+  bool stop_fetch_worker(std::chrono::milliseconds limit = std::chrono::seconds(1));
+
   const util::Clock& clock() const {
     if (env_.clock)
       return *env_.clock;
@@ -133,11 +175,17 @@ private:
   void run_autosave();
   // A fresh canvas state wired to the app's layers and UUID source.
   void reset_canvas();
+  void handle_sensor_placement();
+  void show_sensor_dialogs();
+  void show_live_preview(Shell& shell);
 
   AppEnvironment env_;
   util::SteadyClock fallback_clock_;
   util::SystemWallClock fallback_wall_clock_;
   util::SystemUuidSource system_uuids_;
+  preview::HttpClientFactory http_clients_;
+  preview::TcpConnector* tcp_connector_ = nullptr;
+  preview::ConnectionTestLimits connection_test_limits_;
 };
 
 } // namespace plantora::app

@@ -2,6 +2,7 @@
 
 #include "app/floor_commands.hpp"
 #include "app/plantora_app.hpp"
+#include "app/sensor_palette.hpp"
 #include "app/ui_probe.hpp"
 #include "app/widgets.hpp"
 #include "ui/theme/fonts.hpp"
@@ -191,17 +192,15 @@ float show_properties_panel(PlantoraApp& app, float top, float height, float max
     ImGui::Separator();
     show_selection(app);
     ImGui::Separator();
-    // Sensor placement fills this section once sensors are part of the program.
-    if (ImGui::TreeNodeEx("Sensors", ImGuiTreeNodeFlags_None))
-      ImGui::TreePop();
+    const bool sensors_open = ImGui::CollapsingHeader("Sensors");
     probe_item("properties/Sensors");
+    if (sensors_open)
+      show_sensor_placement(app.canvas_settings.placing_sensor_type, app.dark_mode);
     ImGui::Separator();
     ImGui::Dummy(ImVec2(0.0f, 10.0f));
-    // The live preview comes later; its button is shown disabled until then.
-    ImGui::BeginDisabled();
-    ImGui::Button("Open Preview", ImVec2(ImGui::GetContentRegionAvail().x, 30.0f));
-    ImGui::EndDisabled();
-    probe_item("properties/Open Preview", "Open Preview", false);
+    if (ImGui::Button("Open Preview", ImVec2(ImGui::GetContentRegionAvail().x, 30.0f)))
+      app.open_preview_window();
+    probe_item("properties/Open Preview", "Open Preview");
   }
   ImGui::End();
   return result;

@@ -3,6 +3,7 @@
 
 #include "ui/input/input_events.hpp"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,12 @@ public:
   virtual ~Shell() = default;
   // Draw another frame at once, without waiting for input.
   virtual void request_repaint() = 0;
+  // Draw another frame at the display's pace (its refresh rate, else 60 per second): for views
+  // that redraw continuously without spinning a core.
+  virtual void request_paced_repaint() { request_repaint(); }
+  // A function that any thread may call to have a frame drawn at once; it stays safe to call
+  // after the window has gone (it then does nothing). Empty when the shell has none.
+  virtual std::function<void()> frame_waker() { return {}; }
   // Draw a frame after this many seconds at the latest.
   virtual void request_repaint_after(double seconds) = 0;
   // Close the window; the event loop ends after this frame.

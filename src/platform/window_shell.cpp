@@ -31,6 +31,14 @@ void on_glfw_error(int /*code*/, const char* description) {
   }
 }
 
+// The primary display's frame time; 60 frames per second where it reports no refresh rate.
+double display_frame_interval() {
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+  const int rate = mode != nullptr ? mode->refreshRate : 0;
+  return rate > 0 ? 1.0 / rate : 1.0 / 60.0;
+}
+
 std::string with_cause(std::string what) {
   if (!last_glfw_error.empty()) {
     what += " (" + last_glfw_error + ")";
@@ -222,6 +230,7 @@ struct WindowShellAccess {
     glfwSwapInterval(1);
 
     shell.window_ = handle.window;
+    shell.frame_interval_ = display_frame_interval();
     shell.options_ = &options;
     glfwSetWindowUserPointer(handle.window, &shell);
     apply_size_limits(shell, options);
@@ -240,11 +249,15 @@ struct WindowShellAccess {
         if (glfwWindowShouldClose(handle.window)) {
           break;
         }
+        if (shell.waker_->wake.exchange(false)) {
+          shell.schedule_.request_now();
+        }
         const auto now = std::chrono::steady_clock::now();
         if (!shell.schedule_.frame_due(now)) {
           continue;
         }
         shell.schedule_.begin_frame(now);
+        shell.frame_started_ = now;
         const auto events = take_frame_input(shell);
         // After the backend's own input pass, which reads the buttons' live states.
         gui.begin_frame(shell.scale_, [&](ImGuiIO& io) {
@@ -266,6 +279,10 @@ struct WindowShellAccess {
       }
       // The application goes first: it may hold GL textures.
     }
+    {
+      std::lock_guard lock(shell.waker_->mutex);
+      shell.waker_->alive = false;
+    }
     glfwSetMonitorCallback(nullptr);
     return {};
   }
@@ -273,6 +290,21 @@ struct WindowShellAccess {
 
 void WindowShell::request_repaint() {
   schedule_.request_now();
+}
+
+void WindowShell::request_paced_repaint() {
+  schedule_.request_at(frame_started_ + std::chrono::duration_cast<util::Duration>(
+                                            std::chrono::duration<double>(frame_interval_)));
+}
+
+std::function<void()> WindowShell::frame_waker() {
+  return [waker = waker_] {
+    std::lock_guard lock(waker->mutex);
+    if (!waker->alive)
+      return;
+    waker->wake.store(true);
+    glfwPostEmptyEvent();
+  };
 }
 
 void WindowShell::request_repaint_after(double seconds) {

@@ -7,9 +7,12 @@
 #include "ui/input/input_event_queue.hpp"
 #include "util/frame_schedule.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +69,8 @@ std::expected<void, ShellError> run_window(const WindowOptions& options,
 class WindowShell final : public app::Shell {
 public:
   void request_repaint() override;
+  void request_paced_repaint() override;
+  std::function<void()> frame_waker() override;
   void request_repaint_after(double seconds) override;
   void close() override;
   void set_clipboard_text(std::string_view text) override;
@@ -92,6 +97,16 @@ private:
   float scale_ = 1.0f;
   std::pair<int, int> minimum_size_{0, 0};
   util::FrameSchedule schedule_;
+  // When the current frame began, and the display's frame time (1/60 s where it gives none).
+  util::Instant frame_started_{};
+  double frame_interval_ = 1.0 / 60.0;
+  // Shared with the wakers handed to other threads; `alive` goes false before the window does.
+  struct Waker {
+    std::mutex mutex;
+    bool alive = true;
+    std::atomic<bool> wake{false};
+  };
+  std::shared_ptr<Waker> waker_ = std::make_shared<Waker>();
   // Keys, buttons and typed text wait here for the frames that hand them to ImGui and the app.
   ui::InputEventQueue input_;
   ui::ImGuiInputFeed feed_;

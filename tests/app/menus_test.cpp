@@ -75,8 +75,8 @@ TEST_F(AppTest, EveryMenuItemLabelOrderAndEnablingAtStart) {
         {"Layers Panel", true},
         {"Auto-save", true},
         {"Switch to Light Mode", true}}},
-      {"Preview", {{"Open Preview Window", false}}},
-      {"Settings", {{"Configure Home Assistant...", false}}},
+      {"Preview", {{"Open Preview Window", true}}},
+      {"Settings", {{"Configure Home Assistant...", true}}},
       {"Help", {{"Keyboard Shortcuts", true}, {"About Plantora", true}}},
   };
   for (const auto& [title, expected] : menus) {

@@ -93,7 +93,8 @@ SensorValue fetch_sensor(HttpClient& client, const std::string& sensor_key,
 }
 
 void fetch_all_sensors(const document::FloorPlanConfig& config, HttpClient& client,
-                       SensorValues& values, FetchErrors& errors) {
+                       SensorValues& values, FetchErrors& errors,
+                       const std::function<void()>& stored) {
   std::int32_t total = 0, ok = 0, failed = 0;
   for (const document::FloorConfig& floor : config.floors) {
     for (const auto& [room_key, room] : floor.rooms) {
@@ -113,8 +114,12 @@ void fetch_all_sensors(const document::FloorPlanConfig& config, HttpClient& clie
         }
         readings.insert_or_assign(sensor_key, std::move(value));
       }
-      std::lock_guard lock(values.mutex);
-      values.rooms.insert_or_assign(room_key, std::move(readings));
+      {
+        std::lock_guard lock(values.mutex);
+        values.rooms.insert_or_assign(room_key, std::move(readings));
+      }
+      if (stored)
+        stored();
     }
   }
   if (failed > 0) {

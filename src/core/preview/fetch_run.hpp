@@ -6,6 +6,7 @@
 #include "preview/http_client.hpp"
 #include "preview/sensor_value.hpp"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -34,8 +35,10 @@ SensorValue fetch_sensor(HttpClient& client, const std::string& sensor_key,
                          const document::SensorConfig& sensor,
                          const std::optional<document::HomeAssistantConfig>& home_assistant);
 
+// `stored` runs (on the calling thread, no lock held) after each room's readings are stored.
 void fetch_all_sensors(const document::FloorPlanConfig& config, HttpClient& client,
-                       SensorValues& values, FetchErrors& errors);
+                       SensorValues& values, FetchErrors& errors,
+                       const std::function<void()>& stored = {});
 
 // The Home Assistant state address of an entity: the base without trailing slashes, then
 // "/api/states/" and the id as one path segment.

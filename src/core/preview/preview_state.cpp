@@ -48,10 +48,12 @@ void PreviewState::trigger_fetch(const document::FloorPlanConfig& config,
   auto tracker = workers;
   tracker->started();
   try {
-    std::thread([copy = config, clients, values, errors, busy, tracker]() mutable {
+    std::thread([copy = config, clients, values, errors, busy, tracker, wake = wake]() mutable {
       if (std::unique_ptr<HttpClient> client = clients ? clients(tracker->stop_flag()) : nullptr)
-        fetch_all_sensors(copy, *client, *values, *errors);
+        fetch_all_sensors(copy, *client, *values, *errors, wake);
       busy->store(false);
+      if (wake)
+        wake();
       tracker->finished();
     }).detach();
   } catch (const std::system_error& e) {

@@ -47,6 +47,9 @@ struct PreviewState {
   bool window_open = false;
   bool auto_refresh = true;
   std::shared_ptr<WorkerTracker> workers = std::make_shared<WorkerTracker>();
+  // Called by the worker, from its thread, whenever it stored something to show (a room's
+  // readings, the end of the run); the window uses it to draw a frame at once. Thread-safe.
+  std::function<void()> wake;
 
   // `now` is the clock's reading when the state is built; the last fetch lies 1000 s before it.
   explicit PreviewState(util::Instant now);

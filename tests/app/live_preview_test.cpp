@@ -1,0 +1,206 @@
+// The Live Preview window driven through frames, with a real worker thread and a fake HTTP
+// client (no network). The suite's name puts it into the ThreadSanitizer run.
+
+#include "app_fixture.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace plantora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Answers every GET with one response; can hold the answers back until released.
+struct FakeSensorServer {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false;
+  long status = 200;
+  std::string body = R"({"value": 21.456})";
+  int requests = 0;
+
+  void hold() {
+    std::lock_guard lock(mutex);
+    held = true;
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex);
+      held = false;
+    }
+    changed.notify_all();
+  }
+  int request_count() {
+    std::lock_guard lock(mutex);
+    return requests;
+  }
+};
+
+class FakeClient final : public preview::HttpClient {
+public:
+  explicit FakeClient(std::shared_ptr<FakeSensorServer> server) : server_(std::move(server)) {}
+  std::expected<preview::HttpResponse, preview::HttpError>
+  get(const preview::HttpRequest&) override {
+    std::unique_lock lock(server_->mutex);
+    ++server_->requests;
+    server_->changed.wait(lock, [&] { return !server_->held; });
+    return preview::HttpResponse{server_->status, server_->body, "application/json", {}};
+  }
+
+private:
+  std::shared_ptr<FakeSensorServer> server_;
+};
+
+class LivePreview : public AppTest {
+protected:
+  LivePreview() {
+    app.use_http_clients([server = server](std::shared_ptr<const std::atomic<bool>>) {
+      return std::make_unique<FakeClient>(server);
+    });
+    app.project.current_floor_mut().elements.push_back(
+        rect_element("room_1", "Kitchen", 100, 100, 200, 150));
+    document::RoomConfig room{"Kitchen", 200, 175, {}};
+    room.sensors["temperature"] = document::SensorConfig{"http://10.0.0.1/t", "C", {}, {}};
+    app.project.config.floors[0].rooms["room_1"] = room;
+  }
+  ~LivePreview() override {
+    server->release();
+    wait_idle();
+  }
+
+  // The worker is a real thread: wait for it, but not for ever.
+  void wait_idle() {
+    for (int i = 0; i < 5000 && app.preview.is_fetching->load(); ++i)
+      std::this_thread::sleep_for(1ms);
+    ASSERT_FALSE(app.preview.is_fetching->load()) << "the fetch did not end";
+  }
+
+  std::string status() {
+    const auto* s = probe.find("preview/status");
+    return s ? s->text : std::string();
+  }
+
+  std::vector<std::string> box_lines() { return probe.texts_with_prefix("preview/box_line"); }
+
+  std::shared_ptr<FakeSensorServer> server = std::make_shared<FakeSensorServer>();
+};
+
+TEST_F(LivePreview, OpeningTakesThePollIntervalFromTheConfiguration) {
+  app.preview.auto_refresh = false;
+  app.project.config.poll_interval = 2;
+  open_menu("Preview");
+  click("menu/Open Preview Window");
+  EXPECT_TRUE(app.preview.window_open);
+  EXPECT_EQ(app.preview.poll_secs, 5u);
+
+  app.project.config.poll_interval = 600;
+  app.preview.window_open = false; // it would lie over the button
+  frame();
+  click("properties/Open Preview");
+  EXPECT_EQ(app.preview.poll_secs, 300u); // brought into range by the window's field
+  EXPECT_EQ(server->request_count(), 0);
+}
+
+TEST_F(LivePreview, FirstFrameFetchesShowsFetchingThenTheReading) {
+  frame();
+  EXPECT_FALSE(probe.has("preview/window"));
+  server->hold();
+  app.open_preview_window();
+  frame(); // last fetch lies 1000 s back: due at once
+  EXPECT_TRUE(app.preview.is_fetching->load());
+  frame();
+  EXPECT_EQ(status(), "Fetching...");
+  EXPECT_EQ(item("preview/fetch").text, "Fetching...");
+  EXPECT_FALSE(item("preview/fetch").enabled);
+  EXPECT_EQ(box_lines(), (std::vector<std::string>{"Kitchen", "temperature: --C"}));
+
+  clock.advance(3s);
+  server->release();
+  wait_idle();
+  frame();
+  // Counted from the start of the run, not its end.
+  EXPECT_EQ(status(), "Updated 3s ago");
+  EXPECT_EQ(box_lines(), (std::vector<std::string>{"Kitchen", "temperature: 21.5C"}));
+  EXPECT_TRUE(item("preview/fetch").enabled);
+  EXPECT_FALSE(probe.has("preview/error"));
+}
+
+TEST_F(LivePreview, AutoRefreshStartsARunOncePollSecondsHavePassed) {
+  app.project.config.poll_interval = 5;
+  app.open_preview_window();
+  frame();
+  wait_idle();
+  EXPECT_EQ(server->request_count(), 1);
+  clock.advance(4s);
+  frames(2);
+  EXPECT_EQ(server->request_count(), 1);
+  clock.advance(1s);
+  frame();
+  wait_idle();
+  EXPECT_EQ(server->request_count(), 2);
+
+  // Switched off: only "Fetch Sensors" starts runs.
+  app.preview.auto_refresh = false;
+  clock.advance(100s);
+  frames(2);
+  EXPECT_EQ(server->request_count(), 2);
+  click("preview/fetch");
+  wait_idle();
+  EXPECT_EQ(server->request_count(), 3);
+  frame();
+  EXPECT_EQ(status(), "Updated 0s ago");
+}
+
+TEST_F(LivePreview, FailedSensorsShowAsErrorLinesAndRedBoxLines) {
+  server->status = 503;
+  app.open_preview_window();
+  frame();
+  wait_idle();
+  frame();
+  EXPECT_EQ(probe.texts_with_prefix("preview/error"),
+            (std::vector<std::string>{"Fetched 0/1 sensors (1 failed)",
+                                      "Kitchen/temperature: HTTP 503"}));
+  EXPECT_EQ(box_lines(), (std::vector<std::string>{"Kitchen", "temperature: HTTP 503"}));
+}
+
+TEST_F(LivePreview, RepaintsWhileOpenAndCloseStopsThem) {
+  app.preview.auto_refresh = false;
+  app.open_preview_window();
+  frames(2);
+  const int before = shell.repaints;
+  frame();
+  EXPECT_EQ(shell.repaints, before + 1);
+  click("preview/close");
+  EXPECT_FALSE(app.preview.window_open);
+  const int after = shell.repaints;
+  frames(2);
+  EXPECT_EQ(shell.repaints, after);
+}
+
+TEST_F(LivePreview, ReadingsStoredWhileClosedShowOnReopening) {
+  server->hold();
+  app.open_preview_window();
+  frame();
+  click("preview/close");
+  server->release();
+  wait_idle();
+  app.open_preview_window();
+  frame();
+  EXPECT_EQ(box_lines(), (std::vector<std::string>{"Kitchen", "temperature: 21.5C"}));
+}
+
+TEST_F(LivePreview, StopAtExitWaitsForTheRunningWorker) {
+  server->hold();
+  app.open_preview_window();
+  frame();
+  EXPECT_FALSE(app.stop_fetch_worker(20ms)); // still held by the server
+  server->release();
+  EXPECT_TRUE(app.stop_fetch_worker(2s));
+  EXPECT_FALSE(app.preview.is_fetching->load());
+}
+
+} // namespace
+} // namespace plantora::testing
