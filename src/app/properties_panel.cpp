@@ -191,13 +191,13 @@ float show_properties_panel(PlantoraApp& app, float top, float height, float max
     ImGui::Separator();
     show_selection(app);
     ImGui::Separator();
-    // Sensor placement fills this section once sensors are part of the program.
+    // The section header only: the panel draws no placement body inside it.
     if (ImGui::TreeNodeEx("Sensors", ImGuiTreeNodeFlags_None))
       ImGui::TreePop();
     probe_item("properties/Sensors");
     ImGui::Separator();
     ImGui::Dummy(ImVec2(0.0f, 10.0f));
-    // The live preview comes later; its button is shown disabled until then.
+    // Shown disabled: the panel has no way to open the live preview window.
     ImGui::BeginDisabled();
     ImGui::Button("Open Preview", ImVec2(ImGui::GetContentRegionAvail().x, 30.0f));
     ImGui::EndDisabled();
