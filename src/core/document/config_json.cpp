@@ -104,78 +104,74 @@ void write_floor(Writer& w, const FloorConfig& floor) {
 
 // ---- Reading ----
 
+using json::FieldReader;
 using json::record_reader;
 
-constexpr auto sensor_record = record_reader<SensorConfig>(
-    "struct SensorConfig",
-    {
-        {{"url", false, false},
-         [](Reader& r, SensorConfig& s) { return r.read_string_value(s.url); }},
-        {{"unit"}, [](Reader& r, SensorConfig& s) { return r.read_string_value(s.unit); }},
-        {{"headers", false, false},
-         [](Reader& r, SensorConfig& s) {
-           return json::read_map(r, [&](std::string&& name) {
-             std::string value;
-             if (!r.read_string_value(value))
-               return false;
-             s.headers.insert_or_assign(std::move(name), std::move(value));
-             return true;
-           });
-         }},
-        {{"entity_id", false, false},
-         [](Reader& r, SensorConfig& s) {
-           if (r.take_null()) {
-             s.entity_id.reset();
-             return true;
-           }
-           return !r.failed() && r.read_string_value(s.entity_id.emplace());
-         }},
-    });
+constexpr FieldReader<SensorConfig> sensor_fields[] = {
+    {{"url", false, false}, [](Reader& r, SensorConfig& s) { return r.read_string_value(s.url); }},
+    {{"unit"}, [](Reader& r, SensorConfig& s) { return r.read_string_value(s.unit); }},
+    {{"headers", false, false},
+     [](Reader& r, SensorConfig& s) {
+       return json::read_map(r, [&](std::string&& name) {
+         std::string value;
+         if (!r.read_string_value(value))
+           return false;
+         s.headers.insert_or_assign(std::move(name), std::move(value));
+         return true;
+       });
+     }},
+    {{"entity_id", false, false},
+     [](Reader& r, SensorConfig& s) {
+       if (r.take_null()) {
+         s.entity_id.reset();
+         return true;
+       }
+       return !r.failed() && r.read_string_value(s.entity_id.emplace());
+     }},
+};
+constexpr auto sensor_record = record_reader("struct SensorConfig", sensor_fields);
 
-constexpr auto room_record = record_reader<RoomConfig>(
-    "struct RoomConfig",
-    {
-        {{"name"}, [](Reader& r, RoomConfig& room) { return r.read_string_value(room.name); }},
-        {{"center_x"}, [](Reader& r, RoomConfig& room) { return r.read_f32_value(room.center_x); }},
-        {{"center_y"}, [](Reader& r, RoomConfig& room) { return r.read_f32_value(room.center_y); }},
-        {{"sensors", false, false},
-         [](Reader& r, RoomConfig& room) {
-           return json::read_map(r, [&](std::string&& key) {
-             SensorConfig sensor;
-             if (!json::read_record(r, sensor_record, sensor))
-               return false;
-             room.sensors.insert_or_assign(std::move(key), std::move(sensor));
-             return true;
-           });
-         }},
-    });
+constexpr FieldReader<RoomConfig> room_fields[] = {
+    {{"name"}, [](Reader& r, RoomConfig& room) { return r.read_string_value(room.name); }},
+    {{"center_x"}, [](Reader& r, RoomConfig& room) { return r.read_f32_value(room.center_x); }},
+    {{"center_y"}, [](Reader& r, RoomConfig& room) { return r.read_f32_value(room.center_y); }},
+    {{"sensors", false, false},
+     [](Reader& r, RoomConfig& room) {
+       return json::read_map(r, [&](std::string&& key) {
+         SensorConfig sensor;
+         if (!json::read_record(r, sensor_record, sensor))
+           return false;
+         room.sensors.insert_or_assign(std::move(key), std::move(sensor));
+         return true;
+       });
+     }},
+};
+constexpr auto room_record = record_reader("struct RoomConfig", room_fields);
 
-constexpr auto floor_record = record_reader<FloorConfig>(
-    "struct FloorConfig",
-    {
-        {{"id"}, [](Reader& r, FloorConfig& floor) { return r.read_string_value(floor.id); }},
-        {{"name"}, [](Reader& r, FloorConfig& floor) { return r.read_string_value(floor.name); }},
-        {{"svg_path"},
-         [](Reader& r, FloorConfig& floor) { return r.read_string_value(floor.svg_path); }},
-        {{"rooms", false, false},
-         [](Reader& r, FloorConfig& floor) {
-           return json::read_map(r, [&](std::string&& key) {
-             RoomConfig room;
-             if (!json::read_record(r, room_record, room))
-               return false;
-             floor.rooms.insert_or_assign(std::move(key), std::move(room));
-             return true;
-           });
-         }},
-    });
+constexpr FieldReader<FloorConfig> floor_fields[] = {
+    {{"id"}, [](Reader& r, FloorConfig& floor) { return r.read_string_value(floor.id); }},
+    {{"name"}, [](Reader& r, FloorConfig& floor) { return r.read_string_value(floor.name); }},
+    {{"svg_path"},
+     [](Reader& r, FloorConfig& floor) { return r.read_string_value(floor.svg_path); }},
+    {{"rooms", false, false},
+     [](Reader& r, FloorConfig& floor) {
+       return json::read_map(r, [&](std::string&& key) {
+         RoomConfig room;
+         if (!json::read_record(r, room_record, room))
+           return false;
+         floor.rooms.insert_or_assign(std::move(key), std::move(room));
+         return true;
+       });
+     }},
+};
+constexpr auto floor_record = record_reader("struct FloorConfig", floor_fields);
 
-constexpr auto home_assistant_record = record_reader<HomeAssistantConfig>(
-    "struct HomeAssistantConfig",
-    {
-        {{"url"}, [](Reader& r, HomeAssistantConfig& ha) { return r.read_string_value(ha.url); }},
-        {{"token"},
-         [](Reader& r, HomeAssistantConfig& ha) { return r.read_string_value(ha.token); }},
-    });
+constexpr FieldReader<HomeAssistantConfig> home_assistant_fields[] = {
+    {{"url"}, [](Reader& r, HomeAssistantConfig& ha) { return r.read_string_value(ha.url); }},
+    {{"token"}, [](Reader& r, HomeAssistantConfig& ha) { return r.read_string_value(ha.token); }},
+};
+constexpr auto home_assistant_record =
+    record_reader("struct HomeAssistantConfig", home_assistant_fields);
 
 bool read_home_assistant(Reader& r, std::optional<HomeAssistantConfig>& out) {
   if (r.take_null()) {
@@ -187,27 +183,26 @@ bool read_home_assistant(Reader& r, std::optional<HomeAssistantConfig>& out) {
   return json::read_record(r, home_assistant_record, out.emplace());
 }
 
-constexpr auto plan_record = record_reader<FloorPlanConfig>(
-    "struct FloorPlanConfig",
-    {
-        {{"poll_interval", false, false},
-         [](Reader& r, FloorPlanConfig& config) {
-           std::uint64_t v = 0;
-           if (!r.read_unsigned_value(v, UINT32_MAX, "u32"))
-             return false;
-           config.poll_interval = static_cast<std::uint32_t>(v);
-           return true;
-         }},
-        {{"floors", false, false},
-         [](Reader& r, FloorPlanConfig& config) {
-           return json::read_sequence(
-               r, [&] { return json::read_record(r, floor_record, config.floors.emplace_back()); });
-         }},
-        {{"home_assistant", false, false},
-         [](Reader& r, FloorPlanConfig& config) {
-           return read_home_assistant(r, config.home_assistant);
-         }},
-    });
+constexpr FieldReader<FloorPlanConfig> plan_fields[] = {
+    {{"poll_interval", false, false},
+     [](Reader& r, FloorPlanConfig& config) {
+       std::uint64_t v = 0;
+       if (!r.read_unsigned_value(v, UINT32_MAX, "u32"))
+         return false;
+       config.poll_interval = static_cast<std::uint32_t>(v);
+       return true;
+     }},
+    {{"floors", false, false},
+     [](Reader& r, FloorPlanConfig& config) {
+       return json::read_sequence(
+           r, [&] { return json::read_record(r, floor_record, config.floors.emplace_back()); });
+     }},
+    {{"home_assistant", false, false},
+     [](Reader& r, FloorPlanConfig& config) {
+       return read_home_assistant(r, config.home_assistant);
+     }},
+};
+constexpr auto plan_record = record_reader("struct FloorPlanConfig", plan_fields);
 
 } // namespace
 

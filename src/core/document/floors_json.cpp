@@ -226,23 +226,23 @@ bool read_optional_string(Reader& r, std::optional<std::string>& out) {
   return r.read_string_value(out.emplace());
 }
 
-constexpr auto point_record = record_reader<Point2>(
-    "struct Point2", {
-                         {{"x"}, [](Reader& r, Point2& p) { return r.read_f32_value(p.x); }},
-                         {{"y"}, [](Reader& r, Point2& p) { return r.read_f32_value(p.y); }},
-                     });
+constexpr FieldReader<Point2> point_fields[] = {
+    {{"x"}, [](Reader& r, Point2& p) { return r.read_f32_value(p.x); }},
+    {{"y"}, [](Reader& r, Point2& p) { return r.read_f32_value(p.y); }},
+};
+constexpr auto point_record = record_reader("struct Point2", point_fields);
 
 bool read_point(Reader& r, Point2& p) {
   return json::read_record(r, point_record, p);
 }
 
-constexpr auto color_record = record_reader<Color>(
-    "struct Color", {
-                        {{"r"}, [](Reader& r, Color& c) { return read_u8(r, c.r); }},
-                        {{"g"}, [](Reader& r, Color& c) { return read_u8(r, c.g); }},
-                        {{"b"}, [](Reader& r, Color& c) { return read_u8(r, c.b); }},
-                        {{"a"}, [](Reader& r, Color& c) { return read_u8(r, c.a); }},
-                    });
+constexpr FieldReader<Color> color_fields[] = {
+    {{"r"}, [](Reader& r, Color& c) { return read_u8(r, c.r); }},
+    {{"g"}, [](Reader& r, Color& c) { return read_u8(r, c.g); }},
+    {{"b"}, [](Reader& r, Color& c) { return read_u8(r, c.b); }},
+    {{"a"}, [](Reader& r, Color& c) { return read_u8(r, c.a); }},
+};
+constexpr auto color_record = record_reader("struct Color", color_fields);
 
 bool read_color(Reader& r, std::optional<Color>& out) {
   if (r.take_null()) {
@@ -257,20 +257,18 @@ bool read_color(Reader& r, std::optional<Color>& out) {
   return ok;
 }
 
-constexpr auto quad_record = record_reader<drawing::QuadTo>(
-    "struct variant PathSegment::QuadTo",
-    {
-        {{"control"}, [](Reader& r, drawing::QuadTo& q) { return read_point(r, q.control); }},
-        {{"end"}, [](Reader& r, drawing::QuadTo& q) { return read_point(r, q.end); }},
-    });
+constexpr FieldReader<drawing::QuadTo> quad_fields[] = {
+    {{"control"}, [](Reader& r, drawing::QuadTo& q) { return read_point(r, q.control); }},
+    {{"end"}, [](Reader& r, drawing::QuadTo& q) { return read_point(r, q.end); }},
+};
+constexpr auto quad_record = record_reader("struct variant PathSegment::QuadTo", quad_fields);
 
-constexpr auto cubic_record = record_reader<drawing::CubicTo>(
-    "struct variant PathSegment::CubicTo",
-    {
-        {{"control1"}, [](Reader& r, drawing::CubicTo& c) { return read_point(r, c.control1); }},
-        {{"control2"}, [](Reader& r, drawing::CubicTo& c) { return read_point(r, c.control2); }},
-        {{"end"}, [](Reader& r, drawing::CubicTo& c) { return read_point(r, c.end); }},
-    });
+constexpr FieldReader<drawing::CubicTo> cubic_fields[] = {
+    {{"control1"}, [](Reader& r, drawing::CubicTo& c) { return read_point(r, c.control1); }},
+    {{"control2"}, [](Reader& r, drawing::CubicTo& c) { return read_point(r, c.control2); }},
+    {{"end"}, [](Reader& r, drawing::CubicTo& c) { return read_point(r, c.end); }},
+};
+constexpr auto cubic_record = record_reader("struct variant PathSegment::CubicTo", cubic_fields);
 
 bool read_segment(Reader& r, PathSegment& out) {
   return json::read_variant(r, segment_spec, [&](std::size_t index, bool bare) {
@@ -298,40 +296,35 @@ bool read_segment(Reader& r, PathSegment& out) {
   });
 }
 
-constexpr auto rect_record = record_reader<drawing::Rect>(
-    "struct variant Shape::Rect",
-    {
-        {{"x"}, [](Reader& r, drawing::Rect& o) { return r.read_f32_value(o.x); }},
-        {{"y"}, [](Reader& r, drawing::Rect& o) { return r.read_f32_value(o.y); }},
-        {{"width"}, [](Reader& r, drawing::Rect& o) { return r.read_f32_value(o.width); }},
-        {{"height"}, [](Reader& r, drawing::Rect& o) { return r.read_f32_value(o.height); }},
-    });
+constexpr FieldReader<drawing::Rect> rect_fields[] = {
+    {{"x"}, [](Reader& r, drawing::Rect& o) { return r.read_f32_value(o.x); }},
+    {{"y"}, [](Reader& r, drawing::Rect& o) { return r.read_f32_value(o.y); }},
+    {{"width"}, [](Reader& r, drawing::Rect& o) { return r.read_f32_value(o.width); }},
+    {{"height"}, [](Reader& r, drawing::Rect& o) { return r.read_f32_value(o.height); }},
+};
+constexpr auto rect_record = record_reader("struct variant Shape::Rect", rect_fields);
 
-constexpr auto polygon_record = record_reader<drawing::Polygon>(
-    "struct variant Shape::Polygon",
-    {
-        {{"points"},
-         [](Reader& r, drawing::Polygon& p) {
-           return json::read_sequence(r, [&] { return read_point(r, p.points.emplace_back()); });
-         }},
-    });
+constexpr FieldReader<drawing::Polygon> polygon_fields[] = {
+    {{"points"},
+     [](Reader& r, drawing::Polygon& p) {
+       return json::read_sequence(r, [&] { return read_point(r, p.points.emplace_back()); });
+     }},
+};
+constexpr auto polygon_record = record_reader("struct variant Shape::Polygon", polygon_fields);
 
-constexpr auto line_record = record_reader<drawing::Line>(
-    "struct variant Shape::Line",
-    {
-        {{"start"}, [](Reader& r, drawing::Line& l) { return read_point(r, l.start); }},
-        {{"end"}, [](Reader& r, drawing::Line& l) { return read_point(r, l.end); }},
-    });
+constexpr FieldReader<drawing::Line> line_fields[] = {
+    {{"start"}, [](Reader& r, drawing::Line& l) { return read_point(r, l.start); }},
+    {{"end"}, [](Reader& r, drawing::Line& l) { return read_point(r, l.end); }},
+};
+constexpr auto line_record = record_reader("struct variant Shape::Line", line_fields);
 
-constexpr auto path_record = record_reader<drawing::Path>(
-    "struct variant Shape::Path", {
-                                      {{"segments"},
-                                       [](Reader& r, drawing::Path& p) {
-                                         return json::read_sequence(r, [&] {
-                                           return read_segment(r, p.segments.emplace_back());
-                                         });
-                                       }},
-                                  });
+constexpr FieldReader<drawing::Path> path_fields[] = {
+    {{"segments"},
+     [](Reader& r, drawing::Path& p) {
+       return json::read_sequence(r, [&] { return read_segment(r, p.segments.emplace_back()); });
+     }},
+};
+constexpr auto path_record = record_reader("struct variant Shape::Path", path_fields);
 
 bool read_shape(Reader& r, Shape& out) {
   return json::read_variant(r, shape_spec, [&](std::size_t index, bool bare) {
@@ -350,61 +343,55 @@ bool read_shape(Reader& r, Shape& out) {
   });
 }
 
-constexpr auto style_record = record_reader<Style>(
-    "struct Style",
-    {
-        {{"fill", false, true}, [](Reader& r, Style& s) { return read_color(r, s.fill); }},
-        {{"stroke", false, true}, [](Reader& r, Style& s) { return read_color(r, s.stroke); }},
-        {{"stroke_width"}, [](Reader& r, Style& s) { return r.read_f32_value(s.stroke_width); }},
-    });
+constexpr FieldReader<Style> style_fields[] = {
+    {{"fill", false, true}, [](Reader& r, Style& s) { return read_color(r, s.fill); }},
+    {{"stroke", false, true}, [](Reader& r, Style& s) { return read_color(r, s.stroke); }},
+    {{"stroke_width"}, [](Reader& r, Style& s) { return r.read_f32_value(s.stroke_width); }},
+};
+constexpr auto style_record = record_reader("struct Style", style_fields);
 
-constexpr auto element_record = record_reader<Element>(
-    "struct Element",
-    {
-        {{"id"}, [](Reader& r, Element& e) { return r.read_string_value(e.id); }},
-        {{"name"}, [](Reader& r, Element& e) { return r.read_string_value(e.name); }},
-        {{"shape"}, [](Reader& r, Element& e) { return read_shape(r, e.shape); }},
-        {{"style"},
-         [](Reader& r, Element& e) { return json::read_record(r, style_record, e.style); }},
-        {{"layer_id"}, [](Reader& r, Element& e) { return read_u64(r, e.layer_id); }},
-        {{"visible"}, [](Reader& r, Element& e) { return r.read_bool_value(e.visible); }},
-        {{"locked"}, [](Reader& r, Element& e) { return r.read_bool_value(e.locked); }},
-        {{"rotation", false, false},
-         [](Reader& r, Element& e) { return r.read_f32_value(e.rotation); }},
-        {{"group_id", false, false},
-         [](Reader& r, Element& e) { return read_optional_string(r, e.group_id); }},
-    });
+constexpr FieldReader<Element> element_fields[] = {
+    {{"id"}, [](Reader& r, Element& e) { return r.read_string_value(e.id); }},
+    {{"name"}, [](Reader& r, Element& e) { return r.read_string_value(e.name); }},
+    {{"shape"}, [](Reader& r, Element& e) { return read_shape(r, e.shape); }},
+    {{"style"}, [](Reader& r, Element& e) { return json::read_record(r, style_record, e.style); }},
+    {{"layer_id"}, [](Reader& r, Element& e) { return read_u64(r, e.layer_id); }},
+    {{"visible"}, [](Reader& r, Element& e) { return r.read_bool_value(e.visible); }},
+    {{"locked"}, [](Reader& r, Element& e) { return r.read_bool_value(e.locked); }},
+    {{"rotation", false, false},
+     [](Reader& r, Element& e) { return r.read_f32_value(e.rotation); }},
+    {{"group_id", false, false},
+     [](Reader& r, Element& e) { return read_optional_string(r, e.group_id); }},
+};
+constexpr auto element_record = record_reader("struct Element", element_fields);
 
-constexpr auto layer_record = record_reader<Layer>(
-    "struct Layer",
-    {
-        {{"id"}, [](Reader& r, Layer& l) { return read_u64(r, l.id); }},
-        {{"name"}, [](Reader& r, Layer& l) { return r.read_string_value(l.name); }},
-        {{"visible"}, [](Reader& r, Layer& l) { return r.read_bool_value(l.visible); }},
-        {{"locked"}, [](Reader& r, Layer& l) { return r.read_bool_value(l.locked); }},
-    });
+constexpr FieldReader<Layer> layer_fields[] = {
+    {{"id"}, [](Reader& r, Layer& l) { return read_u64(r, l.id); }},
+    {{"name"}, [](Reader& r, Layer& l) { return r.read_string_value(l.name); }},
+    {{"visible"}, [](Reader& r, Layer& l) { return r.read_bool_value(l.visible); }},
+    {{"locked"}, [](Reader& r, Layer& l) { return r.read_bool_value(l.locked); }},
+};
+constexpr auto layer_record = record_reader("struct Layer", layer_fields);
 
-constexpr auto floor_record = record_reader<Floor>(
-    "struct Floor",
-    {
-        {{"id"}, [](Reader& r, Floor& f) { return r.read_string_value(f.id); }},
-        {{"name"}, [](Reader& r, Floor& f) { return r.read_string_value(f.name); }},
-        {{"elements"},
-         [](Reader& r, Floor& f) {
-           return json::read_sequence(
-               r, [&] { return json::read_record(r, element_record, f.elements.emplace_back()); });
-         }},
-        {{"layers"},
-         [](Reader& r, Floor& f) {
-           return json::read_sequence(
-               r, [&] { return json::read_record(r, layer_record, f.layers.emplace_back()); });
-         }},
-        {{"viewbox_width"}, [](Reader& r, Floor& f) { return r.read_f32_value(f.viewbox_width); }},
-        {{"viewbox_height"},
-         [](Reader& r, Floor& f) { return r.read_f32_value(f.viewbox_height); }},
-        {{"background_svg", false, false},
-         [](Reader& r, Floor& f) { return read_optional_string(r, f.background_svg); }},
-    });
+constexpr FieldReader<Floor> floor_fields[] = {
+    {{"id"}, [](Reader& r, Floor& f) { return r.read_string_value(f.id); }},
+    {{"name"}, [](Reader& r, Floor& f) { return r.read_string_value(f.name); }},
+    {{"elements"},
+     [](Reader& r, Floor& f) {
+       return json::read_sequence(
+           r, [&] { return json::read_record(r, element_record, f.elements.emplace_back()); });
+     }},
+    {{"layers"},
+     [](Reader& r, Floor& f) {
+       return json::read_sequence(
+           r, [&] { return json::read_record(r, layer_record, f.layers.emplace_back()); });
+     }},
+    {{"viewbox_width"}, [](Reader& r, Floor& f) { return r.read_f32_value(f.viewbox_width); }},
+    {{"viewbox_height"}, [](Reader& r, Floor& f) { return r.read_f32_value(f.viewbox_height); }},
+    {{"background_svg", false, false},
+     [](Reader& r, Floor& f) { return read_optional_string(r, f.background_svg); }},
+};
+constexpr auto floor_record = record_reader("struct Floor", floor_fields);
 
 // A little more than the text usually takes.
 std::size_t estimated_size(const std::vector<Floor>& floors) {

@@ -18,15 +18,14 @@ SvjError serialization(const json::Error& e) {
   return {SvjError::Kind::Serialization, e.to_string()};
 }
 
-constexpr auto project_record = json::record_reader<ProjectInfo>(
-    "struct ProjectInfo",
-    {
-        {{"name"}, [](json::Reader& r, ProjectInfo& p) { return r.read_string_value(p.name); }},
-        {{"selected_floor_index"},
-         [](json::Reader& r, ProjectInfo& p) {
-           return r.read_unsigned_value(p.selected_floor_index, UINT64_MAX, "u64");
-         }},
-    });
+constexpr json::FieldReader<ProjectInfo> project_fields[] = {
+    {{"name"}, [](json::Reader& r, ProjectInfo& p) { return r.read_string_value(p.name); }},
+    {{"selected_floor_index"},
+     [](json::Reader& r, ProjectInfo& p) {
+       return r.read_unsigned_value(p.selected_floor_index, UINT64_MAX, "u64");
+     }},
+};
+constexpr auto project_record = json::record_reader("struct ProjectInfo", project_fields);
 
 } // namespace
 
