@@ -99,6 +99,23 @@ const std::string& floors_text() {
   static const std::string t = document::floors_to_json(floors());
   return t;
 }
+// The same floors with names in other scripts, some with escapes: the reader's UTF-8 check and
+// its escape path, which the ASCII texts above never reach.
+const std::string& floors_text_non_ascii() {
+  static const std::string t = [] {
+    auto f = make_floors();
+    static constexpr const char* names[] = {"Küche ", "Wohnzimmer – Süd ", "東京の部屋 ",
+                                            "Tür \"Ost\" 🚪 ", "Ωmega\tΣ "};
+    std::size_t n = 0;
+    for (auto& floor : f)
+      for (auto& e : floor.elements) {
+        e.name = names[n % 5] + std::to_string(n);
+        ++n;
+      }
+    return document::floors_to_json(f);
+  }();
+  return t;
+}
 const std::string& config_text() {
   static const std::string t = *config().to_json_pretty();
   return t;
@@ -122,6 +139,15 @@ void BM_FloorsRead(benchmark::State& state) {
     benchmark::DoNotOptimize(f);
   }
   bytes(state, floors_text());
+}
+void BM_FloorsReadNonAscii(benchmark::State& state) {
+  for (auto _ : state) {
+    auto f = document::parse_floors_json(floors_text_non_ascii());
+    if (!f)
+      state.SkipWithError("floors text refused");
+    benchmark::DoNotOptimize(f);
+  }
+  bytes(state, floors_text_non_ascii());
 }
 void BM_FloorsValueParse(benchmark::State& state) {
   for (auto _ : state)
@@ -149,6 +175,7 @@ void BM_ConfigValueParse(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorsWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorsRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorsReadNonAscii)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorsValueParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfigWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfigRead)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "app/menu_model.hpp"
 
 #include "app/plantora_app.hpp"
+#include "util/utf8.hpp"
 
 namespace plantora::app {
 
@@ -15,51 +16,6 @@ MenuEntry history_entry(const std::deque<drawing::Action>& stack, std::string_vi
   label += keys;
   label += ")";
   return {label, !stack.empty()};
-}
-
-// Decodes one UTF-8 sequence at `i`; returns its length, or 0 when it is not well formed.
-std::size_t utf8_sequence(std::string_view s, std::size_t i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  if (c < 0x80)
-    return 1;
-  std::size_t len = 0;
-  unsigned min = 0;
-  unsigned cp = 0;
-  if ((c & 0xE0) == 0xC0) {
-    len = 2, min = 0x80, cp = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    len = 3, min = 0x800, cp = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    len = 4, min = 0x10000, cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size())
-    return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80)
-      return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    return 0;
-  return len;
-}
-
-std::string sanitize_utf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    if (const std::size_t n = utf8_sequence(s, i)) {
-      out.append(s.substr(i, n));
-      i += n;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
 }
 
 } // namespace
@@ -102,7 +58,8 @@ std::string recent_file_label(const std::filesystem::path& path) {
 std::string path_text(const std::filesystem::path& path) {
   // On POSIX the bytes come through unchanged, so they are checked here.
   const auto u8 = path.u8string();
-  return sanitize_utf8({reinterpret_cast<const char*>(u8.data()), u8.size()});
+  return util::sanitize_utf8({reinterpret_cast<const char*>(u8.data()), u8.size()},
+                             util::Utf8Replacement::EachByte);
 }
 
 } // namespace plantora::app

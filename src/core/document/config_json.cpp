@@ -8,9 +8,7 @@
 namespace plantora::document {
 namespace {
 
-using json::Field;
 using json::Reader;
-using json::RecordSpec;
 using json::Writer;
 
 // ---- Writing ----
@@ -106,85 +104,74 @@ void write_floor(Writer& w, const FloorConfig& floor) {
 
 // ---- Reading ----
 
-constexpr Field plan_fields[] = {
-    {"poll_interval", false, false}, {"floors", false, false}, {"home_assistant", false, false}};
-constexpr RecordSpec plan_spec{"struct FloorPlanConfig", plan_fields};
-constexpr Field floor_fields[] = {{"id"}, {"name"}, {"svg_path"}, {"rooms", false, false}};
-constexpr RecordSpec floor_spec{"struct FloorConfig", floor_fields};
-constexpr Field room_fields[] = {{"name"}, {"center_x"}, {"center_y"}, {"sensors", false, false}};
-constexpr RecordSpec room_spec{"struct RoomConfig", room_fields};
-constexpr Field sensor_fields[] = {
-    {"url", false, false}, {"unit"}, {"headers", false, false}, {"entity_id", false, false}};
-constexpr RecordSpec sensor_spec{"struct SensorConfig", sensor_fields};
-constexpr Field home_assistant_fields[] = {{"url"}, {"token"}};
-constexpr RecordSpec home_assistant_spec{"struct HomeAssistantConfig", home_assistant_fields};
+using json::FieldReader;
+using json::record_reader;
 
-bool read_sensor(Reader& r, SensorConfig& s) {
-  return json::read_record(r, sensor_spec, [&](std::size_t i) {
-    switch (i) {
-    case 0:
-      return r.read_string_value(s.url);
-    case 1:
-      return r.read_string_value(s.unit);
-    case 2:
-      return json::read_map(r, [&](std::string&& name) {
-        std::string value;
-        if (!r.read_string_value(value))
-          return false;
-        s.headers.insert_or_assign(std::move(name), std::move(value));
-        return true;
-      });
-    default:
-      if (r.take_null()) {
-        s.entity_id.reset();
-        return true;
-      }
-      return !r.failed() && r.read_string_value(s.entity_id.emplace());
-    }
-  });
-}
+constexpr FieldReader<SensorConfig> sensor_fields[] = {
+    {{"url", false, false}, [](Reader& r, SensorConfig& s) { return r.read_string_value(s.url); }},
+    {{"unit"}, [](Reader& r, SensorConfig& s) { return r.read_string_value(s.unit); }},
+    {{"headers", false, false},
+     [](Reader& r, SensorConfig& s) {
+       return json::read_map(r, [&](std::string&& name) {
+         std::string value;
+         if (!r.read_string_value(value))
+           return false;
+         s.headers.insert_or_assign(std::move(name), std::move(value));
+         return true;
+       });
+     }},
+    {{"entity_id", false, false},
+     [](Reader& r, SensorConfig& s) {
+       if (r.take_null()) {
+         s.entity_id.reset();
+         return true;
+       }
+       return !r.failed() && r.read_string_value(s.entity_id.emplace());
+     }},
+};
+constexpr auto sensor_record = record_reader("struct SensorConfig", sensor_fields);
 
-bool read_room(Reader& r, RoomConfig& room) {
-  return json::read_record(r, room_spec, [&](std::size_t i) {
-    switch (i) {
-    case 0:
-      return r.read_string_value(room.name);
-    case 1:
-      return r.read_f32_value(room.center_x);
-    case 2:
-      return r.read_f32_value(room.center_y);
-    default:
-      return json::read_map(r, [&](std::string&& key) {
-        SensorConfig sensor;
-        if (!read_sensor(r, sensor))
-          return false;
-        room.sensors.insert_or_assign(std::move(key), std::move(sensor));
-        return true;
-      });
-    }
-  });
-}
+constexpr FieldReader<RoomConfig> room_fields[] = {
+    {{"name"}, [](Reader& r, RoomConfig& room) { return r.read_string_value(room.name); }},
+    {{"center_x"}, [](Reader& r, RoomConfig& room) { return r.read_f32_value(room.center_x); }},
+    {{"center_y"}, [](Reader& r, RoomConfig& room) { return r.read_f32_value(room.center_y); }},
+    {{"sensors", false, false},
+     [](Reader& r, RoomConfig& room) {
+       return json::read_map(r, [&](std::string&& key) {
+         SensorConfig sensor;
+         if (!json::read_record(r, sensor_record, sensor))
+           return false;
+         room.sensors.insert_or_assign(std::move(key), std::move(sensor));
+         return true;
+       });
+     }},
+};
+constexpr auto room_record = record_reader("struct RoomConfig", room_fields);
 
-bool read_floor(Reader& r, FloorConfig& floor) {
-  return json::read_record(r, floor_spec, [&](std::size_t i) {
-    switch (i) {
-    case 0:
-      return r.read_string_value(floor.id);
-    case 1:
-      return r.read_string_value(floor.name);
-    case 2:
-      return r.read_string_value(floor.svg_path);
-    default:
-      return json::read_map(r, [&](std::string&& key) {
-        RoomConfig room;
-        if (!read_room(r, room))
-          return false;
-        floor.rooms.insert_or_assign(std::move(key), std::move(room));
-        return true;
-      });
-    }
-  });
-}
+constexpr FieldReader<FloorConfig> floor_fields[] = {
+    {{"id"}, [](Reader& r, FloorConfig& floor) { return r.read_string_value(floor.id); }},
+    {{"name"}, [](Reader& r, FloorConfig& floor) { return r.read_string_value(floor.name); }},
+    {{"svg_path"},
+     [](Reader& r, FloorConfig& floor) { return r.read_string_value(floor.svg_path); }},
+    {{"rooms", false, false},
+     [](Reader& r, FloorConfig& floor) {
+       return json::read_map(r, [&](std::string&& key) {
+         RoomConfig room;
+         if (!json::read_record(r, room_record, room))
+           return false;
+         floor.rooms.insert_or_assign(std::move(key), std::move(room));
+         return true;
+       });
+     }},
+};
+constexpr auto floor_record = record_reader("struct FloorConfig", floor_fields);
+
+constexpr FieldReader<HomeAssistantConfig> home_assistant_fields[] = {
+    {{"url"}, [](Reader& r, HomeAssistantConfig& ha) { return r.read_string_value(ha.url); }},
+    {{"token"}, [](Reader& r, HomeAssistantConfig& ha) { return r.read_string_value(ha.token); }},
+};
+constexpr auto home_assistant_record =
+    record_reader("struct HomeAssistantConfig", home_assistant_fields);
 
 bool read_home_assistant(Reader& r, std::optional<HomeAssistantConfig>& out) {
   if (r.take_null()) {
@@ -193,29 +180,29 @@ bool read_home_assistant(Reader& r, std::optional<HomeAssistantConfig>& out) {
   }
   if (r.failed())
     return false;
-  HomeAssistantConfig& ha = out.emplace();
-  return json::read_record(r, home_assistant_spec, [&](std::size_t i) {
-    return r.read_string_value(i == 0 ? ha.url : ha.token);
-  });
+  return json::read_record(r, home_assistant_record, out.emplace());
 }
 
-bool read_plan(Reader& r, FloorPlanConfig& config) {
-  return json::read_record(r, plan_spec, [&](std::size_t i) {
-    switch (i) {
-    case 0: {
-      std::uint64_t v = 0;
-      if (!r.read_unsigned_value(v, UINT32_MAX, "u32"))
-        return false;
-      config.poll_interval = static_cast<std::uint32_t>(v);
-      return true;
-    }
-    case 1:
-      return json::read_sequence(r, [&] { return read_floor(r, config.floors.emplace_back()); });
-    default:
-      return read_home_assistant(r, config.home_assistant);
-    }
-  });
-}
+constexpr FieldReader<FloorPlanConfig> plan_fields[] = {
+    {{"poll_interval", false, false},
+     [](Reader& r, FloorPlanConfig& config) {
+       std::uint64_t v = 0;
+       if (!r.read_unsigned_value(v, UINT32_MAX, "u32"))
+         return false;
+       config.poll_interval = static_cast<std::uint32_t>(v);
+       return true;
+     }},
+    {{"floors", false, false},
+     [](Reader& r, FloorPlanConfig& config) {
+       return json::read_sequence(
+           r, [&] { return json::read_record(r, floor_record, config.floors.emplace_back()); });
+     }},
+    {{"home_assistant", false, false},
+     [](Reader& r, FloorPlanConfig& config) {
+       return read_home_assistant(r, config.home_assistant);
+     }},
+};
+constexpr auto plan_record = record_reader("struct FloorPlanConfig", plan_fields);
 
 } // namespace
 
@@ -251,7 +238,7 @@ std::expected<std::string, std::string> FloorPlanConfig::to_json_pretty() const 
 std::expected<FloorPlanConfig, json::Error> FloorPlanConfig::from_json(std::string_view text) {
   Reader r(text);
   FloorPlanConfig config;
-  if (!read_plan(r, config) || !r.finish())
+  if (!json::read_record(r, plan_record, config) || !r.finish())
     return std::unexpected(r.error());
   return config;
 }

@@ -16,9 +16,7 @@ using drawing::PathSegment;
 using drawing::Point2;
 using drawing::Shape;
 using drawing::Style;
-using json::Field;
 using json::Reader;
-using json::RecordSpec;
 using json::VariantSpec;
 using json::Writer;
 
@@ -198,55 +196,13 @@ void write_floor(Writer& w, const Floor& f) {
 
 // ---- Reading ----
 
-constexpr Field point_fields[] = {{"x"}, {"y"}};
-constexpr RecordSpec point_spec{"struct Point2", point_fields};
-constexpr Field color_fields[] = {{"r"}, {"g"}, {"b"}, {"a"}};
-constexpr RecordSpec color_spec{"struct Color", color_fields};
-constexpr Field style_fields[] = {{"fill", false, true}, {"stroke", false, true}, {"stroke_width"}};
-constexpr RecordSpec style_spec{"struct Style", style_fields};
-constexpr Field layer_fields[] = {{"id"}, {"name"}, {"visible"}, {"locked"}};
-constexpr RecordSpec layer_spec{"struct Layer", layer_fields};
-constexpr Field element_fields[] = {{"id"},
-                                    {"name"},
-                                    {"shape"},
-                                    {"style"},
-                                    {"layer_id"},
-                                    {"visible"},
-                                    {"locked"},
-                                    {"rotation", false, false},
-                                    {"group_id", false, false}};
-constexpr RecordSpec element_spec{"struct Element", element_fields};
-constexpr Field floor_fields[] = {{"id"},
-                                  {"name"},
-                                  {"elements"},
-                                  {"layers"},
-                                  {"viewbox_width"},
-                                  {"viewbox_height"},
-                                  {"background_svg", false, false}};
-constexpr RecordSpec floor_spec{"struct Floor", floor_fields};
-
-constexpr Field rect_fields[] = {{"x"}, {"y"}, {"width"}, {"height"}};
-constexpr RecordSpec rect_spec{"struct variant Shape::Rect", rect_fields};
-constexpr Field polygon_fields[] = {{"points"}};
-constexpr RecordSpec polygon_spec{"struct variant Shape::Polygon", polygon_fields};
-constexpr Field line_fields[] = {{"start"}, {"end"}};
-constexpr RecordSpec line_spec{"struct variant Shape::Line", line_fields};
-constexpr Field path_fields[] = {{"segments"}};
-constexpr RecordSpec path_spec{"struct variant Shape::Path", path_fields};
-constexpr Field quad_fields[] = {{"control"}, {"end"}};
-constexpr RecordSpec quad_spec{"struct variant PathSegment::QuadTo", quad_fields};
-constexpr Field cubic_fields[] = {{"control1"}, {"control2"}, {"end"}};
-constexpr RecordSpec cubic_spec{"struct variant PathSegment::CubicTo", cubic_fields};
+using json::FieldReader;
+using json::record_reader;
 
 constexpr std::string_view shape_names[] = {"Rect", "Polygon", "Line", "Path"};
 constexpr VariantSpec shape_spec{"Shape", shape_names};
 constexpr std::string_view segment_names[] = {"MoveTo", "LineTo", "QuadTo", "CubicTo", "Close"};
 constexpr VariantSpec segment_spec{"PathSegment", segment_names};
-
-bool read_point(Reader& r, Point2& p) {
-  return json::read_record(r, point_spec,
-                           [&](std::size_t i) { return r.read_f32_value(i == 0 ? p.x : p.y); });
-}
 
 bool read_u8(Reader& r, std::uint8_t& out) {
   std::uint64_t v = 0;
@@ -256,20 +212,8 @@ bool read_u8(Reader& r, std::uint8_t& out) {
   return true;
 }
 
-bool read_color(Reader& r, std::optional<Color>& out) {
-  if (r.take_null()) {
-    out.reset();
-    return true;
-  }
-  if (r.failed())
-    return false;
-  Color c;
-  const bool ok = json::read_record(r, color_spec, [&](std::size_t i) {
-    std::uint8_t* parts[] = {&c.r, &c.g, &c.b, &c.a};
-    return read_u8(r, *parts[i]);
-  });
-  out = c;
-  return ok;
+bool read_u64(Reader& r, std::uint64_t& out) {
+  return r.read_unsigned_value(out, UINT64_MAX, "u64");
 }
 
 bool read_optional_string(Reader& r, std::optional<std::string>& out) {
@@ -281,6 +225,50 @@ bool read_optional_string(Reader& r, std::optional<std::string>& out) {
     return false;
   return r.read_string_value(out.emplace());
 }
+
+constexpr FieldReader<Point2> point_fields[] = {
+    {{"x"}, [](Reader& r, Point2& p) { return r.read_f32_value(p.x); }},
+    {{"y"}, [](Reader& r, Point2& p) { return r.read_f32_value(p.y); }},
+};
+constexpr auto point_record = record_reader("struct Point2", point_fields);
+
+bool read_point(Reader& r, Point2& p) {
+  return json::read_record(r, point_record, p);
+}
+
+constexpr FieldReader<Color> color_fields[] = {
+    {{"r"}, [](Reader& r, Color& c) { return read_u8(r, c.r); }},
+    {{"g"}, [](Reader& r, Color& c) { return read_u8(r, c.g); }},
+    {{"b"}, [](Reader& r, Color& c) { return read_u8(r, c.b); }},
+    {{"a"}, [](Reader& r, Color& c) { return read_u8(r, c.a); }},
+};
+constexpr auto color_record = record_reader("struct Color", color_fields);
+
+bool read_color(Reader& r, std::optional<Color>& out) {
+  if (r.take_null()) {
+    out.reset();
+    return true;
+  }
+  if (r.failed())
+    return false;
+  Color c;
+  const bool ok = json::read_record(r, color_record, c);
+  out = c;
+  return ok;
+}
+
+constexpr FieldReader<drawing::QuadTo> quad_fields[] = {
+    {{"control"}, [](Reader& r, drawing::QuadTo& q) { return read_point(r, q.control); }},
+    {{"end"}, [](Reader& r, drawing::QuadTo& q) { return read_point(r, q.end); }},
+};
+constexpr auto quad_record = record_reader("struct variant PathSegment::QuadTo", quad_fields);
+
+constexpr FieldReader<drawing::CubicTo> cubic_fields[] = {
+    {{"control1"}, [](Reader& r, drawing::CubicTo& c) { return read_point(r, c.control1); }},
+    {{"control2"}, [](Reader& r, drawing::CubicTo& c) { return read_point(r, c.control2); }},
+    {{"end"}, [](Reader& r, drawing::CubicTo& c) { return read_point(r, c.end); }},
+};
+constexpr auto cubic_record = record_reader("struct variant PathSegment::CubicTo", cubic_fields);
 
 bool read_segment(Reader& r, PathSegment& out) {
   return json::read_variant(r, segment_spec, [&](std::size_t index, bool bare) {
@@ -300,130 +288,110 @@ bool read_segment(Reader& r, PathSegment& out) {
       return read_point(r, out.emplace<drawing::MoveTo>().point);
     case 1:
       return read_point(r, out.emplace<drawing::LineTo>().point);
-    case 2: {
-      auto& q = out.emplace<drawing::QuadTo>();
-      return json::read_record(
-          r, quad_spec, [&](std::size_t i) { return read_point(r, i == 0 ? q.control : q.end); });
-    }
-    default: {
-      auto& c = out.emplace<drawing::CubicTo>();
-      return json::read_record(r, cubic_spec, [&](std::size_t i) {
-        Point2* points[] = {&c.control1, &c.control2, &c.end};
-        return read_point(r, *points[i]);
-      });
-    }
+    case 2:
+      return json::read_record(r, quad_record, out.emplace<drawing::QuadTo>());
+    default:
+      return json::read_record(r, cubic_record, out.emplace<drawing::CubicTo>());
     }
   });
 }
+
+constexpr FieldReader<drawing::Rect> rect_fields[] = {
+    {{"x"}, [](Reader& r, drawing::Rect& o) { return r.read_f32_value(o.x); }},
+    {{"y"}, [](Reader& r, drawing::Rect& o) { return r.read_f32_value(o.y); }},
+    {{"width"}, [](Reader& r, drawing::Rect& o) { return r.read_f32_value(o.width); }},
+    {{"height"}, [](Reader& r, drawing::Rect& o) { return r.read_f32_value(o.height); }},
+};
+constexpr auto rect_record = record_reader("struct variant Shape::Rect", rect_fields);
+
+constexpr FieldReader<drawing::Polygon> polygon_fields[] = {
+    {{"points"},
+     [](Reader& r, drawing::Polygon& p) {
+       return json::read_sequence(r, [&] { return read_point(r, p.points.emplace_back()); });
+     }},
+};
+constexpr auto polygon_record = record_reader("struct variant Shape::Polygon", polygon_fields);
+
+constexpr FieldReader<drawing::Line> line_fields[] = {
+    {{"start"}, [](Reader& r, drawing::Line& l) { return read_point(r, l.start); }},
+    {{"end"}, [](Reader& r, drawing::Line& l) { return read_point(r, l.end); }},
+};
+constexpr auto line_record = record_reader("struct variant Shape::Line", line_fields);
+
+constexpr FieldReader<drawing::Path> path_fields[] = {
+    {{"segments"},
+     [](Reader& r, drawing::Path& p) {
+       return json::read_sequence(r, [&] { return read_segment(r, p.segments.emplace_back()); });
+     }},
+};
+constexpr auto path_record = record_reader("struct variant Shape::Path", path_fields);
 
 bool read_shape(Reader& r, Shape& out) {
   return json::read_variant(r, shape_spec, [&](std::size_t index, bool bare) {
     if (bare)
       return json::unit_variant_error(r, "struct variant", shape_spec, index);
     switch (index) {
-    case 0: {
-      auto& rect = out.kind.emplace<drawing::Rect>();
-      return json::read_record(r, rect_spec, [&](std::size_t i) {
-        float* parts[] = {&rect.x, &rect.y, &rect.width, &rect.height};
-        return r.read_f32_value(*parts[i]);
-      });
-    }
-    case 1: {
-      auto& polygon = out.kind.emplace<drawing::Polygon>();
-      return json::read_record(r, polygon_spec, [&](std::size_t) {
-        return json::read_sequence(r, [&] { return read_point(r, polygon.points.emplace_back()); });
-      });
-    }
-    case 2: {
-      auto& line = out.kind.emplace<drawing::Line>();
-      return json::read_record(r, line_spec, [&](std::size_t i) {
-        return read_point(r, i == 0 ? line.start : line.end);
-      });
-    }
-    default: {
-      auto& path = out.kind.emplace<drawing::Path>();
-      return json::read_record(r, path_spec, [&](std::size_t) {
-        return json::read_sequence(r,
-                                   [&] { return read_segment(r, path.segments.emplace_back()); });
-      });
-    }
-    }
-  });
-}
-
-bool read_style(Reader& r, Style& s) {
-  return json::read_record(r, style_spec, [&](std::size_t i) {
-    switch (i) {
     case 0:
-      return read_color(r, s.fill);
+      return json::read_record(r, rect_record, out.kind.emplace<drawing::Rect>());
     case 1:
-      return read_color(r, s.stroke);
-    default:
-      return r.read_f32_value(s.stroke_width);
-    }
-  });
-}
-
-bool read_element(Reader& r, Element& e) {
-  return json::read_record(r, element_spec, [&](std::size_t i) {
-    switch (i) {
-    case 0:
-      return r.read_string_value(e.id);
-    case 1:
-      return r.read_string_value(e.name);
+      return json::read_record(r, polygon_record, out.kind.emplace<drawing::Polygon>());
     case 2:
-      return read_shape(r, e.shape);
-    case 3:
-      return read_style(r, e.style);
-    case 4:
-      return r.read_unsigned_value(e.layer_id, UINT64_MAX, "u64");
-    case 5:
-      return r.read_bool_value(e.visible);
-    case 6:
-      return r.read_bool_value(e.locked);
-    case 7:
-      return r.read_f32_value(e.rotation);
+      return json::read_record(r, line_record, out.kind.emplace<drawing::Line>());
     default:
-      return read_optional_string(r, e.group_id);
+      return json::read_record(r, path_record, out.kind.emplace<drawing::Path>());
     }
   });
 }
 
-bool read_layer(Reader& r, Layer& l) {
-  return json::read_record(r, layer_spec, [&](std::size_t i) {
-    switch (i) {
-    case 0:
-      return r.read_unsigned_value(l.id, UINT64_MAX, "u64");
-    case 1:
-      return r.read_string_value(l.name);
-    case 2:
-      return r.read_bool_value(l.visible);
-    default:
-      return r.read_bool_value(l.locked);
-    }
-  });
-}
+constexpr FieldReader<Style> style_fields[] = {
+    {{"fill", false, true}, [](Reader& r, Style& s) { return read_color(r, s.fill); }},
+    {{"stroke", false, true}, [](Reader& r, Style& s) { return read_color(r, s.stroke); }},
+    {{"stroke_width"}, [](Reader& r, Style& s) { return r.read_f32_value(s.stroke_width); }},
+};
+constexpr auto style_record = record_reader("struct Style", style_fields);
 
-bool read_floor(Reader& r, Floor& f) {
-  return json::read_record(r, floor_spec, [&](std::size_t i) {
-    switch (i) {
-    case 0:
-      return r.read_string_value(f.id);
-    case 1:
-      return r.read_string_value(f.name);
-    case 2:
-      return json::read_sequence(r, [&] { return read_element(r, f.elements.emplace_back()); });
-    case 3:
-      return json::read_sequence(r, [&] { return read_layer(r, f.layers.emplace_back()); });
-    case 4:
-      return r.read_f32_value(f.viewbox_width);
-    case 5:
-      return r.read_f32_value(f.viewbox_height);
-    default:
-      return read_optional_string(r, f.background_svg);
-    }
-  });
-}
+constexpr FieldReader<Element> element_fields[] = {
+    {{"id"}, [](Reader& r, Element& e) { return r.read_string_value(e.id); }},
+    {{"name"}, [](Reader& r, Element& e) { return r.read_string_value(e.name); }},
+    {{"shape"}, [](Reader& r, Element& e) { return read_shape(r, e.shape); }},
+    {{"style"}, [](Reader& r, Element& e) { return json::read_record(r, style_record, e.style); }},
+    {{"layer_id"}, [](Reader& r, Element& e) { return read_u64(r, e.layer_id); }},
+    {{"visible"}, [](Reader& r, Element& e) { return r.read_bool_value(e.visible); }},
+    {{"locked"}, [](Reader& r, Element& e) { return r.read_bool_value(e.locked); }},
+    {{"rotation", false, false},
+     [](Reader& r, Element& e) { return r.read_f32_value(e.rotation); }},
+    {{"group_id", false, false},
+     [](Reader& r, Element& e) { return read_optional_string(r, e.group_id); }},
+};
+constexpr auto element_record = record_reader("struct Element", element_fields);
+
+constexpr FieldReader<Layer> layer_fields[] = {
+    {{"id"}, [](Reader& r, Layer& l) { return read_u64(r, l.id); }},
+    {{"name"}, [](Reader& r, Layer& l) { return r.read_string_value(l.name); }},
+    {{"visible"}, [](Reader& r, Layer& l) { return r.read_bool_value(l.visible); }},
+    {{"locked"}, [](Reader& r, Layer& l) { return r.read_bool_value(l.locked); }},
+};
+constexpr auto layer_record = record_reader("struct Layer", layer_fields);
+
+constexpr FieldReader<Floor> floor_fields[] = {
+    {{"id"}, [](Reader& r, Floor& f) { return r.read_string_value(f.id); }},
+    {{"name"}, [](Reader& r, Floor& f) { return r.read_string_value(f.name); }},
+    {{"elements"},
+     [](Reader& r, Floor& f) {
+       return json::read_sequence(
+           r, [&] { return json::read_record(r, element_record, f.elements.emplace_back()); });
+     }},
+    {{"layers"},
+     [](Reader& r, Floor& f) {
+       return json::read_sequence(
+           r, [&] { return json::read_record(r, layer_record, f.layers.emplace_back()); });
+     }},
+    {{"viewbox_width"}, [](Reader& r, Floor& f) { return r.read_f32_value(f.viewbox_width); }},
+    {{"viewbox_height"}, [](Reader& r, Floor& f) { return r.read_f32_value(f.viewbox_height); }},
+    {{"background_svg", false, false},
+     [](Reader& r, Floor& f) { return read_optional_string(r, f.background_svg); }},
+};
+constexpr auto floor_record = record_reader("struct Floor", floor_fields);
 
 // A little more than the text usually takes.
 std::size_t estimated_size(const std::vector<Floor>& floors) {
@@ -456,7 +424,8 @@ std::string floors_to_json(const std::vector<Floor>& floors) {
 std::expected<std::vector<Floor>, json::Error> parse_floors_json(std::string_view text) {
   Reader r(text);
   std::vector<Floor> floors;
-  const bool ok = json::read_sequence(r, [&] { return read_floor(r, floors.emplace_back()); });
+  const bool ok = json::read_sequence(
+      r, [&] { return json::read_record(r, floor_record, floors.emplace_back()); });
   if (!ok || !r.finish())
     return std::unexpected(r.error());
   return floors;

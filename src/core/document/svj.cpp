@@ -18,8 +18,14 @@ SvjError serialization(const json::Error& e) {
   return {SvjError::Kind::Serialization, e.to_string()};
 }
 
-constexpr json::Field project_fields[] = {{"name"}, {"selected_floor_index"}};
-constexpr json::RecordSpec project_spec{"struct ProjectInfo", project_fields};
+constexpr json::FieldReader<ProjectInfo> project_fields[] = {
+    {{"name"}, [](json::Reader& r, ProjectInfo& p) { return r.read_string_value(p.name); }},
+    {{"selected_floor_index"},
+     [](json::Reader& r, ProjectInfo& p) {
+       return r.read_unsigned_value(p.selected_floor_index, UINT64_MAX, "u64");
+     }},
+};
+constexpr auto project_record = json::record_reader("struct ProjectInfo", project_fields);
 
 } // namespace
 
@@ -68,11 +74,7 @@ std::string ProjectInfo::to_json() const {
 std::expected<ProjectInfo, SvjError> parse_project_json(std::string_view text) {
   json::Reader r(text);
   ProjectInfo info;
-  const bool ok = json::read_record(r, project_spec, [&](std::size_t i) {
-    if (i == 0)
-      return r.read_string_value(info.name);
-    return r.read_unsigned_value(info.selected_floor_index, UINT64_MAX, "u64");
-  });
+  const bool ok = json::read_record(r, project_record, info);
   if (!ok || !r.finish())
     return std::unexpected(serialization(r.error()));
   return info;

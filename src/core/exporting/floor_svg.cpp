@@ -1,5 +1,6 @@
 #include "exporting/floor_svg.hpp"
 
+#include "util/utf8.hpp"
 #include "json/number_text.hpp"
 
 #include <cmath>
@@ -15,6 +16,13 @@ using drawing::Element;
 
 void number(std::string& out, float v) {
   json::append_shortest_no_exponent(out, v);
+}
+
+// U+FFFE and U+FFFF, which XML does not allow either.
+bool is_ffff_or_fffe(std::string_view s, std::size_t i) {
+  char32_t cp;
+  std::size_t len;
+  return util::decode_utf8_at(s, i, cp, len) && (cp == 0xFFFE || cp == 0xFFFF);
 }
 
 // Attribute text. Characters XML 1.0 does not allow at all become U+FFFD, so the picture stays
@@ -34,9 +42,8 @@ void append_attribute_text(std::string& out, std::string_view s) {
       with = "&quot;";
     } else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
       with = replacement;
-    } else if (c == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
-               (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xBE) {
-      with = replacement; // U+FFFE, U+FFFF
+    } else if (c == 0xEF && is_ffff_or_fffe(s, i)) {
+      with = replacement;
       skip = 3;
     } else {
       continue;

@@ -1,5 +1,9 @@
 #include "json/highlight.hpp"
 
+#include "util/utf8.hpp"
+
+#include <algorithm>
+
 namespace plantora::json {
 
 drawing::Color json_token_color(JsonTokenKind kind) {
@@ -33,9 +37,6 @@ bool is_space(char c) {
 bool is_number_char(char c) {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
-bool is_continuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 } // namespace
 
@@ -57,18 +58,12 @@ std::size_t JsonTokenScanner::string_end(std::size_t from) const {
 
 // One character: a whole UTF-8 sequence, or a single byte where the sequence is broken.
 std::size_t JsonTokenScanner::char_end(std::size_t from) const {
-  const auto lead = static_cast<unsigned char>(text_[from]);
-  std::size_t len = 1;
-  if (lead >= 0xF0 && lead <= 0xF4)
-    len = 4;
-  else if (lead >= 0xE0)
-    len = lead <= 0xEF ? 3 : 1;
-  else if (lead >= 0xC2)
-    len = 2;
+  const std::size_t len =
+      std::max<std::size_t>(1, util::utf8_sequence_length(static_cast<unsigned char>(text_[from])));
   if (from + len > text_.size())
     return from + 1;
   for (std::size_t k = 1; k < len; ++k) {
-    if (!is_continuation(text_[from + k]))
+    if (!util::is_utf8_continuation(static_cast<unsigned char>(text_[from + k])))
       return from + 1;
   }
   return from + len;

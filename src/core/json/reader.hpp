@@ -80,7 +80,6 @@ private:
   bool read_escape();
   bool read_hex4(std::uint32_t& out);
   bool check_utf8(std::size_t& i);
-  void append_utf8(std::uint32_t cp);
   bool parse_number_text(Number& out);
   std::string describe_number(const Number& n);
 

@@ -1,4 +1,5 @@
 // Strings: escapes, surrogate pairs and the check that the text is UTF-8.
+#include "util/utf8.hpp"
 #include "json/reader.hpp"
 
 #include <array>
@@ -119,42 +120,22 @@ bool Reader::read_string(std::string_view& out) {
 }
 
 bool Reader::check_utf8(std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text_[i]);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0)
-      low = 0xA0; // overlong
-    if (lead == 0xED)
-      high = 0x9F; // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0)
-      low = 0x90; // overlong
-    if (lead == 0xF4)
-      high = 0x8F; // beyond U+10FFFF
-  } else {
+  char32_t cp;
+  std::size_t len;
+  if (util::decode_utf8_at(text_, i, cp, len)) {
+    i += len;
+    return true;
+  }
+  if (util::utf8_sequence_length(static_cast<unsigned char>(text_[i])) == 0) {
     ++i;
     return fail("invalid unicode code point");
   }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (i + k >= text_.size()) {
-      i = text_.size();
-      return fail("EOF while parsing a string");
-    }
-    const auto b = static_cast<unsigned char>(text_[i + k]);
-    if (b < low || b > high) {
-      i += k + 1;
-      return fail("invalid unicode code point");
-    }
-    low = 0x80;
-    high = 0xBF;
+  if (i + len >= text_.size()) {
+    i = text_.size();
+    return fail("EOF while parsing a string");
   }
-  i += length;
-  return true;
+  i += len + 1; // up to and with the byte that breaks the sequence
+  return fail("invalid unicode code point");
 }
 
 bool Reader::read_hex4(std::uint32_t& out) {
@@ -224,26 +205,8 @@ bool Reader::read_escape() {
       return fail("lone leading surrogate in hex escape");
     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
   }
-  append_utf8(cp);
+  util::append_utf8(scratch_, cp);
   return true;
-}
-
-void Reader::append_utf8(std::uint32_t cp) {
-  if (cp < 0x80) {
-    scratch_ += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    scratch_ += static_cast<char>(0xC0 | cp >> 6);
-    scratch_ += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    scratch_ += static_cast<char>(0xE0 | cp >> 12);
-    scratch_ += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    scratch_ += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    scratch_ += static_cast<char>(0xF0 | cp >> 18);
-    scratch_ += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    scratch_ += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    scratch_ += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 } // namespace plantora::json

@@ -4,6 +4,7 @@
 
 #include "json/reader.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -86,6 +87,39 @@ bool read_record(Reader& r, const RecordSpec& layout, ReadField&& read_field) {
     return r.end_fixed_array();
   }
   return r.invalid_type(layout.name);
+}
+
+// One field of a record of type T together with the reader of its value, so that a table of
+// them cannot route a value to the wrong member.
+template <class T> struct FieldReader {
+  Field field;
+  bool (*read)(Reader&, T&);
+};
+
+template <class T, std::size_t N> struct RecordReader {
+  std::string_view name; // "struct Point2"
+  std::array<Field, N> fields;
+  std::array<bool (*)(Reader&, T&), N> readers;
+  constexpr RecordSpec spec() const { return {name, fields}; }
+};
+
+// The reader of a record from its fields in their declared order.
+template <class T, std::size_t N>
+constexpr RecordReader<T, N> record_reader(std::string_view name,
+                                           const FieldReader<T> (&entries)[N]) {
+  static_assert(N <= 32, "a record has at most 32 fields");
+  RecordReader<T, N> out{name, {}, {}};
+  for (std::size_t i = 0; i < N; ++i) {
+    out.fields[i] = entries[i].field;
+    out.readers[i] = entries[i].read;
+  }
+  return out;
+}
+
+// Reads one record into `out`, each field with its own reader.
+template <class T, std::size_t N>
+bool read_record(Reader& r, const RecordReader<T, N>& layout, T& out) {
+  return read_record(r, layout.spec(), [&](std::size_t i) { return layout.readers[i](r, out); });
 }
 
 // Reads a JSON array; read_item() reads one element.

@@ -37,7 +37,7 @@ std::string_view trim_unicode_space(std::string_view s) {
   // From the end: step back over continuation bytes to the start of the last character.
   while (!s.empty()) {
     std::size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 &&
+    while (start > 0 && util::is_utf8_continuation(static_cast<unsigned char>(s[start])) &&
            s.size() - start < 4)
       --start;
     if (!space_at(s, start, len) || start + len != s.size())

@@ -102,7 +102,7 @@ struct CanvasState {
                           const CanvasSettings& settings, drawing::History& history);
   void finish_bezier(document::Floor& floor, drawing::History& history);
 
-  // --- Select tool (select_tool.cpp, manipulation.cpp) ---
+  // --- Select tool (select_tool.cpp) ---
   // Keeps the primary a member of the set; `additive` toggles membership (Shift+click).
   void select(const std::string& id, bool additive);
   void handle_select_tool(const InputFrame& in, document::Floor& floor,

@@ -1,5 +1,7 @@
 #include "ui/json_editor/panel_text.hpp"
 
+#include "util/utf8.hpp"
+
 #include <cstdint>
 #include <cstring>
 
@@ -18,16 +20,6 @@ std::string home_assistant_tail(const document::HomeAssistantConfig& ha) {
   return at == std::string::npos ? std::string() : text->substr(at);
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  }
-  out += static_cast<char>(0x80 | (cp & 0x3F));
-}
-
 void append_escape(std::string& out, std::uint32_t unit) {
   static constexpr char hex[] = "0123456789abcdef";
   out += "\\u";
@@ -35,34 +27,13 @@ void append_escape(std::string& out, std::uint32_t unit) {
     out += hex[(unit >> shift) & 0xF];
 }
 
-bool is_continuation(unsigned char c) {
-  return (c & 0xC0) == 0x80;
-}
-
 // Length of the valid UTF-8 sequence at `i`, 0 when it is broken; `cp` gets its value.
 std::size_t decode(std::string_view s, std::size_t i, std::uint32_t& cp) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  std::size_t len = 0;
-  std::uint32_t min = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
+  char32_t value;
+  std::size_t len;
+  if (!util::decode_utf8_at(s, i, value, len))
     return 0;
-  }
-  if (i + len > s.size())
-    return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if (!is_continuation(b))
-      return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    return 0;
+  cp = value;
   return len;
 }
 
@@ -141,7 +112,7 @@ std::string editor_safe_text(std::string text) {
     std::uint32_t cp = 0;
     const std::size_t len = decode(text, i, cp);
     if (len == 0) {
-      append_utf8(out, 0xFFFD);
+      util::append_utf8(out, 0xFFFD);
       ++i;
     } else if (cp > 0xFFFF) {
       append_escape(out, 0xD800 + ((cp - 0x10000) >> 10));

@@ -1,6 +1,7 @@
 #include "ui/theme/fonts.hpp"
 
 #include "ui/json_editor/json_editor_font.hpp"
+#include "util/utf8.hpp"
 
 #include <imgui.h>
 #include <stb_truetype.h>
@@ -195,16 +196,7 @@ ImFont* valid(ImFont* f) {
 
 std::string utf8(ImWchar c) {
   std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  util::append_utf8(s, c);
   return s;
 }
 

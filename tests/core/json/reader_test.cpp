@@ -63,6 +63,12 @@ TEST(Reader, MalformedTextMessagesAndPositions) {
       {"\"\xed\xa0\x80\"", "invalid unicode code point", 1, 3}, // encoded surrogate
       {"\"\xc0\xaf\"", "invalid unicode code point", 1, 2},     // overlong
       {"\"\xe2\x82", "EOF while parsing a string", 1, 3},
+      {"\"\xe2\x82x\"", "invalid unicode code point", 1, 4},
+      {"\"\xf4\x90\x80\x80\"", "invalid unicode code point", 1, 3}, // above U+10FFFF
+      {"\"\xe2", "EOF while parsing a string", 1, 2},
+      {"\"\xff", "invalid unicode code point", 1, 2}, // a bad lead, not a cut sequence
+      {"\"\\n\xf0\x9f\x8f", "EOF while parsing a string", 1, 6},
+      {"\"\\n\xe0\x80\"", "invalid unicode code point", 1, 5},
       {"\xef\xbb\xbf[]", "expected value", 1, 1},
       {"{1:2}", "key must be a string", 1, 2},
       {"{\"a\":1,2}", "key must be a string", 1, 8},
