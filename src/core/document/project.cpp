@@ -139,8 +139,8 @@ private:
   std::size_t named_ = 0;
 };
 
-// Each element in turn sets its room's name and centre, so of elements sharing an id the last
-// one wins; rooms no element names go, the sensors of the others stay.
+} // namespace
+
 void sync_rooms_from_floor(const Floor& floor, FloorConfig& floor_config) {
   RoomTable table(floor_config.rooms, floor.elements.size());
   for (const drawing::Element& e : floor.elements) {
@@ -153,6 +153,8 @@ void sync_rooms_from_floor(const Floor& floor, FloorConfig& floor_config) {
   }
   table.erase_unnamed();
 }
+
+namespace {
 
 void apply_room(drawing::Element& e, const RoomConfig& room) {
   e.name = room.name;

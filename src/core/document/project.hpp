@@ -9,11 +9,15 @@
 
 namespace plantora::document {
 
+// Each element in turn sets its room's name and centre, so of elements sharing an id the last
+// one wins; rooms no element names go, the sensors of the others stay.
+void sync_rooms_from_floor(const Floor& floor, FloorConfig& floor_config);
+
 struct Project {
   std::string name = "Untitled Project";
-  std::vector<Floor> floors;  // never empty
+  std::vector<Floor> floors; // never empty
   FloorPlanConfig config;
-  std::size_t selected_floor_index = 0;  // always < floors.size()
+  std::size_t selected_floor_index = 0; // always < floors.size()
 
   // The new document: one floor "ground" / "Ground Floor" and its configuration floor.
   static Project make_default();
@@ -27,4 +31,4 @@ struct Project {
   std::size_t sync_floors_from_config();
 };
 
-}  // namespace plantora::document
+} // namespace plantora::document

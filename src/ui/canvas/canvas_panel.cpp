@@ -48,8 +48,12 @@ void show_canvas_panel(document::Project& project, CanvasState& state,
     canvas_in = read_item_input(state.canvas_pointer);
   }
 
-  state.show(r, canvas_in, painter, floor, settings, history);
-  draw_minimap(painter, state, floor, minimap_in);
+  // The minimap is painted before the canvas takes its input, so both show the same state and
+  // share one split of the floor.
+  state.update_view(r, floor);
+  state.paint(painter, floor, settings, canvas_in);
+  draw_minimap(painter, state, floor, minimap_in, &state.layer_split);
+  state.handle_input(canvas_in, floor, settings, history);
   list->PopClipRect();
 }
 

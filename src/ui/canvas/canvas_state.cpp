@@ -59,7 +59,8 @@ void CanvasState::paint(Painter& painter, const document::Floor& floor,
     painter.rect_filled(r, 0.0f, colors::CANVAS_FILL);
     return;
   }
-  const LayerSplit split = split_layers(*this, floor);
+  split_layers(*this, floor, layer_split);
+  const LayerSplit& split = layer_split;
   const std::size_t n = split.visible.size();
   auto elements = [&](Painter& p, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {

@@ -6,6 +6,7 @@
 #include "drawing/history.hpp"
 #include "drawing/shape.hpp"
 #include "ui/canvas/canvas_settings.hpp"
+#include "ui/canvas/layer_split.hpp"
 #include "ui/input/imgui_input.hpp"
 #include "ui/input/input_frame.hpp"
 #include "ui/paint/layer_cache.hpp"
@@ -64,6 +65,9 @@ struct CanvasState {
   // Retained layers of the canvas and the minimap; everything is painted every frame when none
   // is set. Not owned.
   LayerCache* layers = nullptr;
+  // The split of the last `paint`, which the minimap of the same frame reuses; its buffers are
+  // kept from frame to frame.
+  mutable LayerSplit layer_split;
 
   // --- View (view.cpp) ---
   // Computes this frame's scale and origin for the canvas rectangle `r` and stores all three.

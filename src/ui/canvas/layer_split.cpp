@@ -2,6 +2,11 @@
 
 #include "ui/canvas/canvas_state.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <unordered_set>
+
 namespace plantora::ui {
 namespace {
 
@@ -87,39 +92,115 @@ void KeyHasher::add(const drawing::Element& e, bool selected) {
       e.shape.kind);
 }
 
+namespace {
+
+// A quick test that an id may be selected, so that only those few go to the set: 64K bits
+// keep false hits rare for selections of a few hundred.
+class SelectionFilter {
+public:
+  explicit SelectionFilter(const std::unordered_set<std::string>& ids) {
+    bits_.assign(WORDS, 0);
+    for (const std::string& id : ids) {
+      const std::uint64_t b = bit(id);
+      bits_[b >> 6] |= std::uint64_t{1} << (b & 63);
+    }
+  }
+  bool may_contain(std::string_view id) const {
+    const std::uint64_t b = bit(id);
+    return (bits_[b >> 6] >> (b & 63)) & 1;
+  }
+
+private:
+  static constexpr std::size_t WORDS = 1024;
+  static std::uint64_t bit(std::string_view id) {
+    KeyHasher k;
+    k.add(id);
+    return k.value() >> 48;
+  }
+  std::vector<std::uint64_t> bits_;
+};
+
+std::uint64_t element_key(const drawing::Element& e, bool selected) {
+  KeyHasher k;
+  k.add(e, selected);
+  return k.value();
+}
+
+} // namespace
+
 LayerSplit split_layers(const CanvasState& state, const document::Floor& floor) {
   LayerSplit split;
-  split.visible = floor.visible_elements();
+  split_layers(state, floor, split);
+  return split;
+}
+
+void split_layers(const CanvasState& state, const document::Floor& floor, LayerSplit& split) {
+  split.visible.clear();
+  split.selected.clear();
+  std::uint64_t shown_layers[8];
+  std::size_t shown = 0;
+  bool many_layers = false;
+  for (const drawing::Layer& layer : floor.layers) {
+    if (!layer.visible)
+      continue;
+    if (shown == std::size(shown_layers)) {
+      many_layers = true;
+      break;
+    }
+    shown_layers[shown++] = layer.id;
+  }
+  if (many_layers) {
+    split.visible = floor.visible_elements();
+  } else {
+    split.visible.reserve(floor.elements.size());
+    for (const drawing::Element& e : floor.elements) {
+      if (!e.visible)
+        continue;
+      for (std::size_t l = 0; l < shown; ++l) {
+        if (shown_layers[l] == e.layer_id) {
+          split.visible.push_back(&e);
+          break;
+        }
+      }
+    }
+  }
   const std::size_t n = split.visible.size();
-  std::vector<bool> selected(state.selected_ids.empty() ? 0 : n);
   std::size_t first = n, last = 0;
   const bool live = state.drag_mode == DragMode::Moving || state.drag_mode == DragMode::Resizing ||
                     state.drag_mode == DragMode::Rotating;
-  for (std::size_t i = 0; i < selected.size(); ++i) {
-    selected[i] = state.selected_ids.contains(split.visible[i]->id);
-    if (selected[i] && live) {
-      first = std::min(first, i);
-      last = i;
+  if (!state.selected_ids.empty()) {
+    const SelectionFilter filter(state.selected_ids);
+    split.selected.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string& id = split.visible[i]->id;
+      if (filter.may_contain(id) && state.selected_ids.contains(id)) {
+        split.selected[i] = 1;
+        if (live) {
+          first = std::min(first, i);
+          last = i;
+        }
+      }
     }
   }
-  auto is_selected = [&](std::size_t i) { return !selected.empty() && selected[i]; };
+  auto is_selected = [&](std::size_t i) { return !split.selected.empty() && split.selected[i]; };
   split.live_begin = first;
   split.live_end = first < n ? last + 1 : n;
+  split.below = split.above = 0;
   if (state.layers == nullptr) {
-    return split; // painted directly: no keys needed
+    return; // painted directly: no keys needed
   }
+  // Each element's key on its own, so that the elements' chains overlap, then one fold.
   KeyHasher below, above;
   for (std::size_t i = 0; i < split.live_begin; ++i) {
-    below.add(*split.visible[i], is_selected(i));
+    below.add(element_key(*split.visible[i], is_selected(i)));
   }
   for (std::size_t i = split.live_end; i < n; ++i) {
-    above.add(*split.visible[i], is_selected(i));
+    above.add(element_key(*split.visible[i], is_selected(i)));
   }
   below.add(static_cast<std::uint64_t>(split.live_begin));
   above.add(static_cast<std::uint64_t>(n - split.live_end));
   split.below = below.value();
   split.above = above.value();
-  return split;
 }
 
 } // namespace plantora::ui

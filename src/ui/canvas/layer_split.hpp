@@ -24,6 +24,8 @@ enum CanvasLayer : int {
 
 struct LayerSplit {
   std::vector<const drawing::Element*> visible;
+  // Per visible element: 1 when selected; empty while nothing is selected.
+  std::vector<std::uint8_t> selected;
   // Visible elements [live_begin, live_end) are painted live, every frame.
   std::size_t live_begin = 0;
   std::size_t live_end = 0;
@@ -35,6 +37,8 @@ struct LayerSplit {
 // member is live, so only that run is painted per frame and the order of painting holds; at any
 // other time the run is empty and everything belongs to the layer below.
 LayerSplit split_layers(const CanvasState& state, const document::Floor& floor);
+// The same into `out`, reusing its buffers: a large floor is split twice in every frame.
+void split_layers(const CanvasState& state, const document::Floor& floor, LayerSplit& out);
 
 // A 64-bit key built word by word: quick, and sensitive to every bit of what is added.
 class KeyHasher {

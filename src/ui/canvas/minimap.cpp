@@ -39,7 +39,7 @@ MinimapGeometry minimap_geometry(const ScreenRect& canvas, float size, float vw,
 }
 
 void draw_minimap(Painter& painter, CanvasState& state, const document::Floor& floor,
-                  const InputFrame& in) {
+                  const InputFrame& in, const LayerSplit* canvas_split) {
   if (!state.canvas_rect || !state.show_minimap) {
     return;
   }
@@ -52,7 +52,10 @@ void draw_minimap(Painter& painter, CanvasState& state, const document::Floor& f
     return Vec2{g.floor_min.x + p.x * m, g.floor_min.y + p.y * m};
   };
 
-  const LayerSplit split = split_layers(state, floor);
+  LayerSplit own_split;
+  if (canvas_split == nullptr)
+    split_layers(state, floor, own_split);
+  const LayerSplit& split = canvas_split != nullptr ? *canvas_split : own_split;
   const std::size_t n = split.visible.size();
   std::vector<Vec2> pts;
   std::vector<float> xy;
@@ -60,7 +63,7 @@ void draw_minimap(Painter& painter, CanvasState& state, const document::Floor& f
   auto elements = [&](Painter& p, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       const drawing::Element* e = split.visible[i];
-      const bool selected = state.selected_ids.contains(e->id);
+      const bool selected = !split.selected.empty() && split.selected[i];
       const Rgba fill = selected ? colors::MINIMAP_SELECTED_FILL : colors::MINIMAP_ELEMENT_FILL;
       const Rgba stroke =
           selected ? colors::MINIMAP_SELECTED_STROKE : colors::MINIMAP_ELEMENT_STROKE;

@@ -10,6 +10,7 @@
 namespace plantora::ui {
 
 struct CanvasState;
+struct LayerSplit;
 
 struct MinimapGeometry {
   ScreenRect box;      // the square of side `minimap_size`
@@ -26,7 +27,8 @@ MinimapGeometry minimap_geometry(const ScreenRect& canvas, float size, float vie
 
 // Paints the minimap over the canvas and re-centres the view on a click or drag inside it (`in` is
 // the minimap area's input). Does nothing before the canvas was shown or with the minimap off.
+// `canvas_split` is the canvas's split of this frame when nothing has changed since it was made.
 void draw_minimap(Painter& painter, CanvasState& state, const document::Floor& floor,
-                  const InputFrame& in);
+                  const InputFrame& in, const LayerSplit* canvas_split = nullptr);
 
 } // namespace plantora::ui

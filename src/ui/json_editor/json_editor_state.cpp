@@ -20,7 +20,7 @@ bool at_least_passed(util::Instant since, util::Instant now, util::Duration wait
 } // namespace
 
 void JsonEditorState::sync_from_project(document::Project& project) {
-  json_text = panel_config_text(project, text_cache);
+  json_text = panel_config_text(project, room_sync, text_cache);
   apply_error.reset();
   validation = Valid{};
 }
@@ -57,7 +57,7 @@ void JsonEditorState::run_auto_sync(document::Project& project, util::Instant no
     return;
   const std::uint64_t hash = document::canvas_fingerprint(project.floors);
   if (hash != last_canvas_hash && !last_edit) {
-    json_text = panel_config_text(project, text_cache);
+    json_text = panel_config_text(project, room_sync, text_cache);
     validation = Valid{};
     last_canvas_hash = hash;
   }
@@ -72,7 +72,7 @@ void JsonEditorState::run_auto_sync(document::Project& project, util::Instant no
 }
 
 void JsonEditorState::sync_from_canvas(document::Project& project) {
-  json_text = panel_config_text(project, text_cache);
+  json_text = panel_config_text(project, room_sync, text_cache);
   apply_error.reset();
   validation = Valid{};
   pending_apply = false;

@@ -5,6 +5,7 @@
 
 #include "document/config_text.hpp"
 #include "document/project.hpp"
+#include "document/room_sync.hpp"
 #include "drawing/shape.hpp"
 #include "ui/json_editor/highlight_cache.hpp"
 #include "ui/json_editor/panel_text.hpp"
@@ -57,6 +58,8 @@ struct JsonEditorState {
   HighlightCache highlight_cache;
   // The panel's text in pieces, so a canvas change rewrites only the rooms it touched.
   document::ConfigTextCache text_cache{panel_text_form()};
+  // The rooms following the floors, at the cost of what changed.
+  document::RoomSync room_sync;
 
   // Refreshes the text from the project (New Project, open, the dialogs, Edit menu).
   void sync_from_project(document::Project& project);

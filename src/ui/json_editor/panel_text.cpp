@@ -134,8 +134,9 @@ document::ConfigTextForm panel_text_form() {
   return {.token_mask = TOKEN_MASK, .piece_filter = &editor_safe_text};
 }
 
-const std::string& panel_config_text(document::Project& project, document::ConfigTextCache& cache) {
-  project.sync_config_from_floors();
+const std::string& panel_config_text(document::Project& project, document::RoomSync& rooms,
+                                     document::ConfigTextCache& cache) {
+  rooms.sync(project);
   return cache.text(project.config);
 }
 

@@ -5,6 +5,7 @@
 #include "document/config.hpp"
 #include "document/config_text.hpp"
 #include "document/project.hpp"
+#include "document/room_sync.hpp"
 
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ std::string editor_safe_text(std::string text);
 std::string panel_config_text(document::Project& project);
 // The same text through a cache of its pieces: what follows the canvas in every frame.
 document::ConfigTextForm panel_text_form();
-const std::string& panel_config_text(document::Project& project, document::ConfigTextCache& cache);
+// The rooms follow the floors through `rooms` first.
+const std::string& panel_config_text(document::Project& project, document::RoomSync& rooms,
+                                     document::ConfigTextCache& cache);
 
 } // namespace plantora::ui::json_editor

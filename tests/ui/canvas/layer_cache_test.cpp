@@ -158,3 +158,37 @@ TEST(LayerCache, TheMinimapKeepsItsOwnLayers) {
 
 } // namespace
 } // namespace plantora::ui
+
+namespace plantora::ui {
+namespace {
+
+// The selection marks of a split, for selections small and large enough to fill the quick
+// filter, and with the split's buffers reused from a larger floor.
+TEST(LayerSplit, MarksExactlyTheSelectedVisibleElements) {
+  CanvasFixture f;
+  for (int i = 0; i < 5000; ++i)
+    f.floor.add_element(testing::rect_element("r" + std::to_string(i), 0, 0, 1, 1));
+  f.floor.elements[7].visible = false;
+  LayerSplit split;
+  for (int every : {1, 3, 97, 5001}) {
+    f.state.selected_ids.clear();
+    for (int i = 0; i < 5000; i += every)
+      f.state.selected_ids.insert("r" + std::to_string(i));
+    f.state.selected_ids.insert("not on the floor");
+    split_layers(f.state, f.floor, split);
+    ASSERT_EQ(split.visible.size(), 4999u);
+    ASSERT_EQ(split.selected.size(), 4999u);
+    for (std::size_t i = 0; i < split.visible.size(); ++i) {
+      ASSERT_EQ(split.selected[i] != 0, f.state.selected_ids.contains(split.visible[i]->id))
+          << "every " << every << " at " << i;
+    }
+  }
+  f.state.selected_ids.clear();
+  f.floor.elements.resize(10);
+  split_layers(f.state, f.floor, split);
+  EXPECT_EQ(split.visible.size(), 9u);
+  EXPECT_TRUE(split.selected.empty());
+}
+
+} // namespace
+} // namespace plantora::ui

@@ -98,10 +98,11 @@ TEST(PanelTextCache, MatchesThePreparedWholeTextThroughRandomEdits) {
     std::mt19937 rng(seed);
     document::Project p = document::Project::make_default();
     document::ConfigTextCache cache(panel_text_form());
+    document::RoomSync rooms;
     for (int step = 0; step < 150; ++step) {
       testing::random_edit(p, rng);
       const std::string whole = panel_config_text(p);
-      ASSERT_EQ(panel_config_text(p, cache), whole) << "seed " << seed << " step " << step;
+      ASSERT_EQ(panel_config_text(p, rooms, cache), whole) << "seed " << seed << " step " << step;
     }
   }
 }

@@ -1,0 +1,105 @@
+#include "document/room_sync.hpp"
+
+#include <algorithm>
+#include <bit>
+
+namespace plantora::document {
+
+namespace {
+
+std::uint64_t centre_bits(float x, float y) {
+  return static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(x)) << 32 |
+         std::bit_cast<std::uint32_t>(y);
+}
+
+std::uint64_t centre_bits(const drawing::Element& e) {
+  const drawing::Point2 c = e.shape.center();
+  return centre_bits(c.x, c.y);
+}
+
+} // namespace
+
+bool RoomSync::rooms_unchanged(const FloorState& state, const FloorConfig& config) {
+  if (state.rooms.size() != config.rooms.size())
+    return false;
+  auto it = config.rooms.begin();
+  for (const Room& r : state.rooms) {
+    if (r.key != it->first || r.name != it->second.name ||
+        r.centre != centre_bits(it->second.center_x, it->second.center_y))
+      return false;
+    ++it;
+  }
+  return true;
+}
+
+bool RoomSync::sync_changed(FloorState& state, const Floor& floor, FloorConfig& config) {
+  // Only names and centres may differ; a changed id or count needs the full sync.
+  if (floor.elements.size() != state.elements.size())
+    return false;
+  std::vector<std::uint32_t> changed;
+  for (std::size_t i = 0; i < floor.elements.size(); ++i) {
+    const drawing::Element& e = floor.elements[i];
+    const Element& was = state.elements[i];
+    if (e.id != was.id)
+      return false;
+    if (e.name != was.name || centre_bits(e) != was.centre)
+      changed.push_back(static_cast<std::uint32_t>(i));
+  }
+  for (std::uint32_t i : changed) {
+    const drawing::Element& e = floor.elements[i];
+    Element& was = state.elements[i];
+    was.name = e.name;
+    const drawing::Point2 c = e.shape.center();
+    was.centre = centre_bits(c.x, c.y);
+    if (!was.last)
+      continue; // a later element of the same id sets the room
+    RoomConfig& room = config.rooms.find(e.id)->second;
+    if (room.name != e.name)
+      room.name = e.name;
+    room.center_x = c.x;
+    room.center_y = c.y;
+    Room& kept = state.rooms[was.room];
+    kept.name = e.name;
+    kept.centre = was.centre;
+  }
+  return true;
+}
+
+void RoomSync::sync_full(FloorState& state, const Floor& floor, FloorConfig& config) {
+  sync_rooms_from_floor(floor, config);
+  state.rooms.clear();
+  state.rooms.reserve(config.rooms.size());
+  for (const auto& [key, room] : config.rooms)
+    state.rooms.push_back({key, room.name, centre_bits(room.center_x, room.center_y)});
+  state.elements.resize(floor.elements.size());
+  std::vector<std::uint32_t> last_of_room(state.rooms.size());
+  for (std::size_t i = 0; i < floor.elements.size(); ++i) {
+    const drawing::Element& e = floor.elements[i];
+    Element& kept = state.elements[i];
+    kept.id = e.id;
+    kept.name = e.name;
+    kept.centre = centre_bits(e);
+    const auto room =
+        std::lower_bound(state.rooms.begin(), state.rooms.end(), e.id,
+                         [](const Room& r, const std::string& id) { return r.key < id; });
+    kept.room = static_cast<std::uint32_t>(room - state.rooms.begin());
+    last_of_room[kept.room] = static_cast<std::uint32_t>(i);
+  }
+  for (std::size_t i = 0; i < state.elements.size(); ++i)
+    state.elements[i].last = last_of_room[state.elements[i].room] == i;
+}
+
+void RoomSync::sync(Project& project) {
+  // Paired by position, whatever the ids.
+  const std::size_t n = std::min(project.floors.size(), project.config.floors.size());
+  floors_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    FloorState& state = floors_[i];
+    FloorConfig& config = project.config.floors[i];
+    const Floor& floor = project.floors[i];
+    if (!rooms_unchanged(state, config) || !sync_changed(state, floor, config))
+      sync_full(state, floor, config);
+  }
+}
+
+} // namespace plantora::document
