@@ -3,8 +3,11 @@
 #include "app/plantora_app.hpp"
 #include "platform/app_data.hpp"
 #include "platform/gl_layer_cache.hpp"
+#include "platform/gl_texture.hpp"
 #include "platform/gtk_file_dialogs.hpp"
 #include "platform/logging.hpp"
+#include "platform/png_jpeg_codec.hpp"
+#include "platform/rsvg_renderer.hpp"
 #include "platform/window_shell.hpp"
 #include "ui/theme/fonts.hpp"
 #include "util/clock.hpp"
@@ -25,6 +28,9 @@ int main() {
   util::SystemWallClock wall_clock;
   util::SystemUuidSource uuids;
   platform::GtkFileDialogs file_dialogs;
+  platform::RsvgRenderer svg_renderer;
+  platform::PngJpegCodec raster_codec;
+  platform::GlTextures textures; // stateless; the app frees its textures before the GL context
   const platform::WindowOptions options;
   const auto outcome = platform::run_window(options, [&]() -> platform::FrameUpdate {
     ui::load_fonts(ImGui::GetIO());
@@ -37,6 +43,9 @@ int main() {
         .wall_clock = &wall_clock,
         .uuids = &uuids,
         .file_dialogs = &file_dialogs,
+        .svg_renderer = &svg_renderer,
+        .raster_codec = &raster_codec,
+        .textures = &textures,
     });
     return [app, layers](app::Shell& shell) { app->update(shell); };
   });
