@@ -34,7 +34,10 @@ struct BackgroundFixture : CanvasFixture {
     dir = pattern;
     state.background_ports = {&renderer, &codec, &textures};
   }
-  ~BackgroundFixture() { std::filesystem::remove_all(dir); }
+  ~BackgroundFixture() {
+    state.clear_background(); // the texture goes back before its port does
+    std::filesystem::remove_all(dir);
+  }
 
   std::string file(const std::string& name, const std::string& bytes) {
     const auto p = dir / name;
