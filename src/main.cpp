@@ -4,9 +4,12 @@
 #include "platform/app_data.hpp"
 #include "platform/curl_http_client.hpp"
 #include "platform/gl_layer_cache.hpp"
+#include "platform/gl_texture.hpp"
 #include "platform/gtk_file_dialogs.hpp"
 #include "platform/logging.hpp"
+#include "platform/png_jpeg_codec.hpp"
 #include "platform/posix_tcp_connector.hpp"
+#include "platform/rsvg_renderer.hpp"
 #include "platform/window_shell.hpp"
 #include "ui/theme/fonts.hpp"
 #include "util/clock.hpp"
@@ -43,6 +46,9 @@ int main() {
   util::SystemUuidSource uuids;
   platform::GtkFileDialogs file_dialogs;
   platform::PosixTcpConnector tcp;
+  platform::RsvgRenderer svg_renderer;
+  platform::PngJpegCodec raster_codec;
+  platform::GlTextures textures; // stateless; the app frees its textures before the GL context
   const platform::WindowOptions options;
   const auto outcome = platform::run_window(options, [&]() -> platform::FrameUpdate {
     ui::load_fonts(ImGui::GetIO());
@@ -55,6 +61,9 @@ int main() {
         .wall_clock = &wall_clock,
         .uuids = &uuids,
         .file_dialogs = &file_dialogs,
+        .svg_renderer = &svg_renderer,
+        .raster_codec = &raster_codec,
+        .textures = &textures,
     });
     app->use_http_clients([](std::shared_ptr<const std::atomic<bool>> stop) {
       return std::make_unique<platform::CurlHttpClient>(platform::CurlOptions{}, std::move(stop));

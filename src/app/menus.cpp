@@ -81,15 +81,21 @@ void show_file_menu(PlantoraApp& app, Shell& shell) {
   if (item("Save As..."))
     app.save_project_as();
   ImGui::Separator();
-  // Items whose commands come with the import and export work are shown disabled.
-  item("Import SVG as Elements...", false);
-  item("Import Background...", false);
-  item("Clear Background", false);
+  if (item("Import SVG as Elements..."))
+    app.import_svg_as_elements();
+  if (item("Import Background..."))
+    app.import_background();
+  if (item("Clear Background"))
+    app.clear_background();
   ImGui::Separator();
-  item("Export SVG", false);
-  item("Export PNG", false);
-  item("Export PDF", false);
-  item("Export JSON Config", false);
+  if (item("Export SVG"))
+    app.export_svg();
+  if (item("Export PNG"))
+    app.export_png();
+  if (item("Export PDF"))
+    app.export_pdf();
+  if (item("Export JSON Config"))
+    app.export_json();
   ImGui::Separator();
   if (item("Exit"))
     shell.close();

@@ -143,6 +143,7 @@ void PlantoraApp::reset_canvas() {
   canvas = ui::CanvasState{};
   canvas.layers = env_.canvas_layers;
   canvas.uuids = &uuids();
+  canvas.background_ports = {env_.svg_renderer, env_.raster_codec, env_.textures};
 }
 
 void PlantoraApp::run_zoom_requests() {

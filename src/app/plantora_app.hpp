@@ -7,10 +7,13 @@
 #include "document/project.hpp"
 #include "drawing/history.hpp"
 #include "drawing/shape.hpp"
+#include "imaging/raster_codec.hpp"
+#include "imaging/svg_renderer.hpp"
 #include "preview/connection_test.hpp"
 #include "preview/preview_state.hpp"
 #include "preview/sensor_type.hpp"
 #include "preview/tcp_connector.hpp"
+#include "ui/canvas/background_texture.hpp"
 #include "ui/canvas/canvas_settings.hpp"
 #include "ui/canvas/canvas_state.hpp"
 #include "ui/json_editor/json_editor_state.hpp"
@@ -19,8 +22,8 @@
 #include "util/uuid.hpp"
 #include "util/wall_clock.hpp"
 
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -42,6 +45,11 @@ struct AppEnvironment {
   const util::WallClock* wall_clock = nullptr; // calendar time of saved archives
   util::UuidSource* uuids = nullptr;           // group ids, drawn lines and paths
   FileDialogs* file_dialogs = nullptr;         // native open and save dialogs
+  // SVG rendering and PNG/JPEG coding for the exports and background pictures, and the window's
+  // textures for the latter. Without them PNG and PDF exports fail and no picture is shown.
+  const imaging::SvgRenderer* svg_renderer = nullptr;
+  const imaging::RasterCodec* raster_codec = nullptr;
+  ui::TexturePort* textures = nullptr;
 };
 
 // Widths of the side panels; the user drags their inner edges. UI memory of the run only.
@@ -84,6 +92,17 @@ public:
   void save_project_as();
   void clear_recent_files();
   void save_recent_files();
+
+  // Imports (import_commands.cpp, background_commands.cpp).
+  void import_svg_as_elements();
+  void import_background();
+  void clear_background();
+
+  // Exports (export_commands.cpp).
+  void export_svg();
+  void export_png();
+  void export_pdf();
+  void export_json();
 
   document::Project project;
   ui::CanvasState canvas;

@@ -1,6 +1,7 @@
 #include "platform/rsvg_renderer.hpp"
 
 #include "imaging/pixel_limits.hpp"
+#include "importing/svg_reader.hpp"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -127,7 +128,12 @@ RsvgRenderer::parse(std::string_view svg) const {
     return std::unexpected(why);
   }
   rsvg_handle_set_dpi(handle, 96.0);
-  const imaging::SvgSize size = document_size(handle);
+  // The import's size rule serves the exports and backgrounds too; the library's own intrinsic
+  // size only stands in where that rule finds no usable size (a zero-wide floor stays zero wide).
+  const auto ours = importing::svg_document_size(svg);
+  const imaging::SvgSize size =
+      ours ? imaging::SvgSize{static_cast<float>(ours->width), static_cast<float>(ours->height)}
+           : document_size(handle);
   return std::make_unique<RsvgPicture>(handle, size);
 }
 

@@ -90,12 +90,19 @@ inline drawing::Element rect_element(std::string id, std::string name, float x, 
 
 class AppTest : public ::testing::Test {
 protected:
-  explicit AppTest(std::optional<std::filesystem::path> recent_files_path = std::nullopt)
+  // The imaging ports are the caller's; they must outlive the app.
+  explicit AppTest(std::optional<std::filesystem::path> recent_files_path = std::nullopt,
+                   const imaging::SvgRenderer* svg_renderer = nullptr,
+                   const imaging::RasterCodec* raster_codec = nullptr,
+                   ui::TexturePort* textures = nullptr)
       : app(app::AppEnvironment{.clock = &clock,
                                 .recent_files_path = std::move(recent_files_path),
                                 .wall_clock = &wall_clock,
                                 .uuids = &uuids,
-                                .file_dialogs = &dialogs}) {
+                                .file_dialogs = &dialogs,
+                                .svg_renderer = svg_renderer,
+                                .raster_codec = raster_codec,
+                                .textures = textures}) {
     app::set_ui_probe(&probe);
     ImGuiIO& io = imgui.io();
     // Edge resizing needs the backend's mouse cursors, as the real window shell has.

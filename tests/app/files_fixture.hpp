@@ -41,7 +41,11 @@ inline std::string read_text(const std::filesystem::path& p) {
 
 class FilesAppTest : protected TempDir, public AppTest {
 protected:
-  FilesAppTest() : AppTest(TempDir::path / "plantora" / "recent_files.json") {
+  FilesAppTest(const imaging::SvgRenderer* svg_renderer = nullptr,
+               const imaging::RasterCodec* raster_codec = nullptr,
+               ui::TexturePort* textures = nullptr)
+      : AppTest(TempDir::path / "plantora" / "recent_files.json", svg_renderer, raster_codec,
+                textures) {
     util::install_logging_to(util::parse_log_filter("info"), log_out);
   }
   ~FilesAppTest() override {

@@ -26,8 +26,7 @@ TEST_F(AppTest, FreshStartEditMenuIsDisabledAndFileMenuEnabledWhereBuilt) {
   EXPECT_TRUE(item("menu/New Project").enabled);
   EXPECT_TRUE(item("menu/Exit").enabled);
   EXPECT_TRUE(item("menu/Save (Ctrl+S)").enabled);
-  // The exports and imports stay disabled until they are built.
-  EXPECT_FALSE(item("menu/Export PDF").enabled);
+  EXPECT_TRUE(item("menu/Export PDF").enabled);
 }
 
 // Every item of every menu at a fresh start, top to bottom: exact label and whether it is enabled.
@@ -44,13 +43,13 @@ TEST_F(AppTest, EveryMenuItemLabelOrderAndEnablingAtStart) {
         {"Recent Files", true},
         {"Save (Ctrl+S)", true},
         {"Save As...", true},
-        {"Import SVG as Elements...", false},
-        {"Import Background...", false},
-        {"Clear Background", false},
-        {"Export SVG", false},
-        {"Export PNG", false},
-        {"Export PDF", false},
-        {"Export JSON Config", false},
+        {"Import SVG as Elements...", true},
+        {"Import Background...", true},
+        {"Clear Background", true},
+        {"Export SVG", true},
+        {"Export PNG", true},
+        {"Export PDF", true},
+        {"Export JSON Config", true},
         {"Exit", true}}},
       {"Edit",
        {{"Undo (Ctrl+Z)", false},

@@ -50,6 +50,7 @@ void show_canvas_panel(document::Project& project, CanvasState& state,
 
   // The minimap is painted before the canvas takes its input, so both show the same state and
   // share one split of the floor.
+  state.load_background(floor);
   state.update_view(r, floor);
   state.paint(painter, floor, settings, canvas_in);
   draw_minimap(painter, state, floor, minimap_in, &state.layer_split);

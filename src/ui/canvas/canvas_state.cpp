@@ -47,6 +47,7 @@ bool may_show(const CanvasState& s, const drawing::Element& e, const ScreenRect&
 void CanvasState::show(const ScreenRect& r, const InputFrame& in, Painter& painter,
                        document::Floor& floor, const CanvasSettings& settings,
                        drawing::History& history) {
+  load_background(floor);
   update_view(r, floor);
   paint(painter, floor, settings, in);
   handle_input(in, floor, settings, history);
@@ -80,8 +81,11 @@ void CanvasState::paint(Painter& painter, const document::Floor& floor,
   below.add(settings.grid_size);
   below.add(Vec2{floor.viewbox_width, floor.viewbox_height});
   below.add(split.below);
+  below.add(static_cast<std::uint64_t>(background_texture ? background_texture->id() : 0));
+  below.add(background_size.value_or(Vec2{}));
   paint_layer(layers, LAYER_BELOW, r, below.value(), painter, [&](Painter& p) {
     p.rect_filled(r, 0.0f, colors::CANVAS_FILL);
+    paint_background(p);
     if (settings.show_grid) {
       paint_grid(p, r, origin, scale, settings.grid_size, floor.viewbox_width,
                  floor.viewbox_height);

@@ -5,6 +5,8 @@
 #include "document/floor.hpp"
 #include "drawing/history.hpp"
 #include "drawing/shape.hpp"
+#include "imaging/background_picture.hpp"
+#include "ui/canvas/background_texture.hpp"
 #include "ui/canvas/canvas_settings.hpp"
 #include "ui/canvas/layer_split.hpp"
 #include "ui/input/imgui_input.hpp"
@@ -55,7 +57,13 @@ struct CanvasState {
   std::optional<ScreenRect> canvas_rect;
   bool show_minimap = true;
   float minimap_size = 150.0f;
-  // The background picture (texture, path, size) joins with the files work.
+  // The background picture of the floor shown last: set together on a load, cleared together.
+  std::optional<TextureHandle> background_texture;
+  std::optional<std::string> background_path; // what the texture was loaded from
+  std::optional<Vec2> background_size;        // floor units
+  // Renderer, codec and textures for loading it; the owner sets them. Not owned.
+  BackgroundPorts background_ports;
+  imaging::BackgroundLoader background_loader;
 
   // Pointer bookkeeping of the toolkit adapter for the canvas and the minimap areas.
   PointerTracker canvas_pointer;
@@ -92,6 +100,12 @@ struct CanvasState {
   // Ends the drag under way: a move, resize or rotation as its release would (snapped, recorded),
   // a rectangle or line being drawn without making anything.
   void end_drag(document::Floor& floor, const CanvasSettings& settings, drawing::History& history);
+
+  // --- Background picture (background.cpp) ---
+  void clear_background();
+  // Loads the floor's picture when its path differs from the one loaded; failures are logged.
+  void load_background(const document::Floor& floor);
+  void paint_background(Painter& painter) const;
 
   // --- Painting (element_painting.cpp, previews.cpp) ---
   void draw_element(Painter& painter, const drawing::Element& element) const;

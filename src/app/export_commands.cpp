@@ -1,0 +1,101 @@
+// Export SVG, PNG, PDF and JSON Config: content first, then the save dialog, then one write.
+
+#include "app/plantora_app.hpp"
+#include "exporting/floor_svg.hpp"
+#include "exporting/image_export.hpp"
+#include "util/log.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <expected>
+#include <string_view>
+#include <system_error>
+
+namespace plantora::app {
+
+namespace {
+
+constexpr std::string_view LOG_TARGET = "plantora::app";
+
+// Created or truncated and filled in one go: an export is a copy, so no temporary file.
+std::expected<void, std::string> write_whole_file(const std::filesystem::path& path,
+                                                  std::string_view bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr)
+    return std::unexpected(std::generic_category().message(errno));
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const int write_errno = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed)
+    return std::unexpected(std::generic_category().message(written ? errno : write_errno));
+  return {};
+}
+
+// Shared steps 2 to 4: dialog, cancel, write and report. `kind` is "SVG", "PNG" or "PDF".
+void save_export(PlantoraApp& app, FileDialogs* dialogs, std::string_view kind,
+                 std::string_view extension, std::string_view bytes) {
+  if (!dialogs)
+    return;
+  const std::string floor_id = app.project.current_floor().id;
+  const auto path = dialogs->save_file({FileFilter{std::string(kind), {std::string(extension)}}},
+                                       floor_id + "." + std::string(extension));
+  if (!path)
+    return;
+  if (auto written = write_whole_file(*path, bytes); !written) {
+    const std::string text = "Failed to save " + std::string(kind) + ": " + written.error();
+    app.set_status(text);
+    util::log_error(LOG_TARGET, text);
+    return;
+  }
+  app.set_status(std::string(kind) + " exported successfully");
+}
+
+} // namespace
+
+void PlantoraApp::export_svg() {
+  const std::string svg = exporting::floor_to_svg(project.current_floor());
+  save_export(*this, env_.file_dialogs, "SVG", "svg", svg);
+}
+
+void PlantoraApp::export_png() {
+  std::expected<std::string, std::string> png = std::unexpected(std::string("no SVG renderer"));
+  if (env_.svg_renderer && env_.raster_codec)
+    png =
+        exporting::floor_to_png(project.current_floor(), {*env_.svg_renderer, *env_.raster_codec});
+  if (!png) {
+    const std::string text = "Failed to generate PNG: " + png.error();
+    set_status(text);
+    util::log_error(LOG_TARGET, text);
+    return;
+  }
+  save_export(*this, env_.file_dialogs, "PNG", "png", *png);
+}
+
+void PlantoraApp::export_pdf() {
+  std::expected<std::string, std::string> pdf = std::unexpected(std::string("no SVG renderer"));
+  if (env_.svg_renderer && env_.raster_codec)
+    pdf =
+        exporting::floor_to_pdf(project.current_floor(), {*env_.svg_renderer, *env_.raster_codec});
+  if (!pdf) {
+    const std::string text = "Failed to generate PDF: " + pdf.error();
+    set_status(text);
+    util::log_error(LOG_TARGET, text);
+    return;
+  }
+  save_export(*this, env_.file_dialogs, "PDF", "pdf", *pdf);
+}
+
+void PlantoraApp::export_json() {
+  // The synchronisation with the floors stands even when the dialog is cancelled.
+  const std::string json = project.get_config_json();
+  if (!env_.file_dialogs)
+    return;
+  const auto path = env_.file_dialogs->save_file({FileFilter{"JSON", {"json"}}}, "config.json");
+  if (!path)
+    return;
+  // A failed write is only logged; a successful one shows nothing.
+  if (auto written = write_whole_file(*path, json); !written)
+    util::log_error(LOG_TARGET, "Failed to save JSON: " + written.error());
+}
+
+} // namespace plantora::app

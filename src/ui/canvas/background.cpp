@@ -1,0 +1,60 @@
+// Loading the floor's background picture into a texture, once per change of path.
+
+#include "ui/canvas/background_texture.hpp"
+#include "ui/canvas/canvas_state.hpp"
+#include "util/log.hpp"
+
+namespace plantora::ui {
+
+namespace {
+constexpr std::string_view LOG_TARGET = "plantora::ui::canvas";
+} // namespace
+
+TextureHandle::TextureHandle(TexturePort& port, TextureId id)
+    : id_(id), owner_(nullptr, [&port, id](void*) { port.release(id); }) {}
+
+void CanvasState::clear_background() {
+  background_texture.reset();
+  background_path.reset();
+  background_size.reset();
+}
+
+void CanvasState::load_background(const document::Floor& floor) {
+  if (!floor.background_svg) {
+    if (background_path)
+      clear_background();
+    return;
+  }
+  const std::string& path = *floor.background_svg;
+  if (background_path == path)
+    return;
+  const BackgroundPorts& ports = background_ports;
+  if (!ports.renderer || !ports.codec || !ports.textures)
+    return;
+  auto picture = background_loader.load(path, *ports.renderer, *ports.codec);
+  std::optional<TextureId> texture;
+  if (picture)
+    texture = ports.textures->upload(picture->image, "background_" + path);
+  if (!texture) {
+    const std::string failure = picture ? std::string("Failed to create pixmap") : picture.error();
+    util::log_error(LOG_TARGET, imaging::failed_background_message(failure));
+    clear_background();
+    return;
+  }
+  background_texture = TextureHandle(*ports.textures, *texture); // frees the previous one
+  background_path = path;
+  background_size = Vec2{picture->width, picture->height};
+  if (util::log_enabled(LOG_TARGET, util::LogLevel::Info))
+    util::log_info(LOG_TARGET,
+                   imaging::loaded_background_message(path, picture->width, picture->height));
+}
+
+void CanvasState::paint_background(Painter& painter) const {
+  if (!background_texture || !background_size)
+    return;
+  const Vec2 extent{background_size->x * scale, background_size->y * scale};
+  painter.image(background_texture->id(), ScreenRect{origin, origin + extent}, Vec2{0.0f, 0.0f},
+                Vec2{1.0f, 1.0f}, BACKGROUND_TINT);
+}
+
+} // namespace plantora::ui
