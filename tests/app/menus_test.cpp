@@ -30,7 +30,6 @@ TEST_F(AppTest, FreshStartEditMenuIsDisabledAndFileMenuEnabledWhereBuilt) {
 }
 
 // Every item of every menu at a fresh start, top to bottom: exact label and whether it is enabled.
-// Items whose commands are not part of the program yet are shown disabled.
 TEST_F(AppTest, EveryMenuItemLabelOrderAndEnablingAtStart) {
   frame();
   EXPECT_EQ(probe.texts_with_prefix("menubar/"),
