@@ -1,4 +1,5 @@
 #include "imaging/picture_file.hpp"
+#include "util/atomic_file.hpp"
 
 #include "util/utf8.hpp"
 
@@ -62,27 +63,14 @@ std::expected<PictureFile, std::string> read_picture_file(const std::filesystem:
   if (static_cast<std::uintmax_t>(st.st_size) > max_picture_file_bytes) {
     return std::unexpected(too_large);
   }
+  auto bytes =
+      util::read_open_file(fd, max_picture_file_bytes, static_cast<std::size_t>(st.st_size));
+  if (!bytes) {
+    return std::unexpected(bytes.error());
+  }
   PictureFile file;
   file.stamp = stamp_from(st);
-  file.bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return std::unexpected(errno_text(errno));
-    }
-    if (n == 0) {
-      break;
-    }
-    // The file may grow while it is read.
-    if (static_cast<std::size_t>(n) > max_picture_file_bytes - file.bytes.size()) {
-      return std::unexpected(too_large);
-    }
-    file.bytes.append(buf, static_cast<std::size_t>(n));
-  }
+  file.bytes = std::move(*bytes);
   return file;
 }
 

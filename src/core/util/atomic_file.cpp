@@ -194,10 +194,15 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
     return std::unexpected(too_large);
   }
 
+  return read_open_file(fd, max_bytes,
+                        S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0);
+}
+
+std::expected<std::string, std::string> read_open_file(int fd, std::size_t max_bytes,
+                                                       std::size_t expected_size) {
+  const std::string too_large = "File is larger than " + std::to_string(max_bytes) + " bytes";
   std::string out;
-  if (S_ISREG(st.st_mode)) {
-    out.reserve(static_cast<std::size_t>(st.st_size));
-  }
+  out.reserve(std::min(expected_size, max_bytes));
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
