@@ -100,7 +100,7 @@ template <class T, std::size_t N> struct RecordReader {
   std::string_view name; // "struct Point2"
   std::array<Field, N> fields;
   std::array<bool (*)(Reader&, T&), N> readers;
-  constexpr RecordSpec spec() const { return {name, fields}; }
+  constexpr RecordSpec table() const { return {name, fields}; }
 };
 
 // The reader of a record from its fields in their declared order.
@@ -119,7 +119,7 @@ constexpr RecordReader<T, N> record_reader(std::string_view name,
 // Reads one record into `out`, each field with its own reader.
 template <class T, std::size_t N>
 bool read_record(Reader& r, const RecordReader<T, N>& layout, T& out) {
-  return read_record(r, layout.spec(), [&](std::size_t i) { return layout.readers[i](r, out); });
+  return read_record(r, layout.table(), [&](std::size_t i) { return layout.readers[i](r, out); });
 }
 
 // Reads a JSON array; read_item() reads one element.
