@@ -8,6 +8,7 @@
 #include "app/autosave.hpp"
 #include "app/plantora_app.hpp"
 #include "bench_floor.hpp"
+#include "timed_frame.hpp"
 #include "util/clock.hpp"
 #include "util/siphash.hpp"
 
@@ -42,15 +43,7 @@ struct App {
   }
 
   // Times `update` alone; the toolkit's NewFrame and Render are left out.
-  double frame() {
-    clock.advance(std::chrono::milliseconds(16));
-    ImGui::NewFrame();
-    const auto t0 = std::chrono::steady_clock::now();
-    app.update(shell);
-    const auto t1 = std::chrono::steady_clock::now();
-    ImGui::Render();
-    return std::chrono::duration<double>(t1 - t0).count();
-  }
+  double frame() { return bench::timed_frame(app, shell, clock); }
 };
 
 // Arg: the number of elements on the floor.

@@ -3,6 +3,7 @@
 // the same run as the references.
 #include "document/config.hpp"
 #include "document/floors_json.hpp"
+#include "ratio_reporter.hpp"
 #include "json/value.hpp"
 
 #include <benchmark/benchmark.h>
@@ -219,17 +220,7 @@ BENCHMARK(BM_FloorsSimdjsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfigSimdjsonParse)->Unit(benchmark::kMillisecond);
 #endif
 
-// Keeps each benchmark's time per iteration so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
+using plantora::bench::RatioReporter;
 
 } // namespace
 

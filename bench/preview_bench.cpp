@@ -9,6 +9,7 @@
 #include "platform/curl_http_client.hpp"
 #include "preview/fetch_run.hpp"
 #include "preview/sensor_response.hpp"
+#include "timed_frame.hpp"
 #include "util/clock.hpp"
 
 #include <benchmark/benchmark.h>
@@ -126,15 +127,7 @@ void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
   app.preview.auto_refresh = false;
   app.open_preview_window();
   imgui.mouse_to({600, 400});
-  auto frame = [&] {
-    clock.advance(std::chrono::milliseconds(16));
-    ImGui::NewFrame();
-    const auto t0 = std::chrono::steady_clock::now();
-    app.update(shell);
-    const auto t1 = std::chrono::steady_clock::now();
-    ImGui::Render();
-    return std::chrono::duration<double>(t1 - t0).count();
-  };
+  auto frame = [&] { return bench::timed_frame(app, shell, clock); };
   for (int i = 0; i < 5; ++i)
     frame();
   for (auto _ : st)

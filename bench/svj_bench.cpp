@@ -4,6 +4,7 @@
 #include "document/floors_json.hpp"
 #include "document/svj.hpp"
 #include "exporting/floor_svg.hpp"
+#include "ratio_reporter.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -169,16 +170,7 @@ BENCHMARK(BM_TarWriteOurs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TarWriteOursAsString)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TarWriteLibarchive)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
+using plantora::bench::RatioReporter;
 
 } // namespace
 

@@ -82,9 +82,7 @@ void write_home_assistant_config(Writer& w, const HomeAssistantConfig& ha) {
   w.end_object();
 }
 
-namespace {
-
-void write_floor(Writer& w, const FloorConfig& floor) {
+void write_floor_config_head(Writer& w, const FloorConfig& floor) {
   w.begin_object();
   w.key("id");
   w.string(floor.id);
@@ -93,6 +91,12 @@ void write_floor(Writer& w, const FloorConfig& floor) {
   w.key("svg_path");
   w.string(floor.svg_path);
   w.key("rooms");
+}
+
+namespace {
+
+void write_floor(Writer& w, const FloorConfig& floor) {
+  write_floor_config_head(w, floor);
   w.begin_object();
   for (const auto& [key, room] : floor.rooms) {
     w.key(key);

@@ -38,14 +38,7 @@ bool ConfigTextCache::refresh_floor(Floor& cached, const FloorConfig& floor) {
     cached.name = floor.name;
     cached.svg_path = floor.svg_path;
     w.start_nested(2);
-    w.begin_object();
-    w.key("id");
-    w.string(floor.id);
-    w.key("name");
-    w.string(floor.name);
-    w.key("svg_path");
-    w.string(floor.svg_path);
-    w.key("rooms");
+    write_floor_config_head(w, floor);
     cached.head = filtered(w.take());
     changed = true;
   }

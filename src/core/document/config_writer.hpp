@@ -6,6 +6,8 @@
 
 namespace plantora::document {
 
+// Opens the floor's object and writes its members up to the key "rooms".
+void write_floor_config_head(json::Writer& w, const FloorConfig& floor);
 void write_room_config(json::Writer& w, const RoomConfig& room);
 void write_home_assistant_config(json::Writer& w, const HomeAssistantConfig& ha);
 
