@@ -8,6 +8,7 @@
 #include "app/autosave.hpp"
 #include "app/plantora_app.hpp"
 #include "bench_floor.hpp"
+#include "document/change_detector.hpp"
 #include "timed_frame.hpp"
 #include "util/clock.hpp"
 #include "util/siphash.hpp"
@@ -142,6 +143,26 @@ void BM_AutosaveHash(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 BENCHMARK(BM_AutosaveHash)
+    ->ArgName("elements")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMicrosecond);
+
+// What the frame step pays instead of the hash: the detector, after one room moved. Arg: elements.
+void BM_AutosaveDetector(benchmark::State& st) {
+  document::Project project = document::Project::make_default();
+  bench_floor::fill(project.current_floor_mut(), static_cast<int>(st.range(0)));
+  project.sync_config_from_floors();
+  document::ProjectChangeDetector detector;
+  float dx = 1.0f;
+  for (auto _ : st) {
+    project.current_floor_mut().elements[0].shape.translate(dx, 0.0f);
+    dx = -dx;
+    benchmark::DoNotOptimize(detector.changed(project));
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+BENCHMARK(BM_AutosaveDetector)
     ->ArgName("elements")
     ->Arg(10'000)
     ->Arg(100'000)

@@ -137,6 +137,11 @@ std::uint64_t autosave_hash(const document::Project& project) {
   return hasher.finish();
 }
 
+bool autosave_is_due(util::Instant dirty_since, util::Instant now) {
+  // A clock that reads earlier than the stored time counts as not yet.
+  return now >= dirty_since && now - dirty_since >= AUTOSAVE_DELAY;
+}
+
 bool autosave_due(std::uint64_t hash, util::Instant now, std::uint64_t& last_hash,
                   std::optional<util::Instant>& dirty_since) {
   if (hash != last_hash) {
@@ -144,8 +149,7 @@ bool autosave_due(std::uint64_t hash, util::Instant now, std::uint64_t& last_has
     if (!dirty_since)
       dirty_since = now;
   }
-  // A clock that reads earlier than the stored time counts as not yet.
-  if (!dirty_since || now < *dirty_since || now - *dirty_since < AUTOSAVE_DELAY)
+  if (!dirty_since || !autosave_is_due(*dirty_since, now))
     return false;
   dirty_since.reset();
   return true;
@@ -154,9 +158,14 @@ bool autosave_due(std::uint64_t hash, util::Instant now, std::uint64_t& last_has
 void PlantoraApp::run_autosave() {
   if (!auto_save || !current_file)
     return;
-  if (autosave_changes.changed(project))
-    ++autosave_generation;
-  if (!autosave_due(autosave_generation, clock().now(), autosave_last_hash, autosave_dirty_since))
+  const util::Instant now = clock().now();
+  // Armed and not yet due, the hash would change nothing: the step is armed already, and only
+  // the value of the frame that saves is kept. Continuous editing pays it once per save.
+  if (!autosave_dirty_since || autosave_is_due(*autosave_dirty_since, now)) {
+    if (autosave_changes.changed(project))
+      ++autosave_generation;
+  }
+  if (!autosave_due(autosave_generation, now, autosave_last_hash, autosave_dirty_since))
     return;
   const std::filesystem::path path = *current_file;
   if (const auto saved = document::svj::save_project(project, path, wall_clock()); saved) {

@@ -19,6 +19,9 @@ inline constexpr std::chrono::seconds AUTOSAVE_DELAY{30};
 // when this hash does and costs less; the hash stays as the reference the tests compare with.
 std::uint64_t autosave_hash(const document::Project& project);
 
+// Whether a step armed at `dirty_since` saves at `now`.
+bool autosave_is_due(util::Instant dirty_since, util::Instant now);
+
 // Steps 3 and 4 of the check with this frame's hash: remembers a new hash, arms on the first
 // difference and answers whether the save is due; a due save disarms.
 bool autosave_due(std::uint64_t hash, util::Instant now, std::uint64_t& last_hash,

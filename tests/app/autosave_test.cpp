@@ -169,6 +169,7 @@ TEST_F(AutosaveTest, SavesThirtySecondsAfterTheFirstNoticedChangeOnly) {
   app.project.current_floor_mut().add_element(rect_element("room_1", "Hall", 10, 20));
   const fs::path file = save_as();
   frame(); // the first frame with a current file arms the step
+  move_first_element(1); // a change while armed is part of that save, not the next one
   frame_after(29s);
   EXPECT_TRUE(take_log().empty());
   fs::remove(file);

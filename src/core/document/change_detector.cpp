@@ -100,10 +100,46 @@ std::uint64_t shapes_fingerprint(const std::vector<Floor>& floors) {
   return f.value();
 }
 
+std::uint64_t config_fingerprint(const FloorPlanConfig& config) {
+  Fingerprint f;
+  f.add(config.poll_interval);
+  f.add(static_cast<std::uint64_t>(config.floors.size()));
+  for (const FloorConfig& floor : config.floors) {
+    f.add(floor.id);
+    f.add(floor.name);
+    f.add(floor.svg_path);
+    f.add(static_cast<std::uint64_t>(floor.rooms.size()));
+    for (const auto& [key, room] : floor.rooms) {
+      f.add(key);
+      f.add(room.name);
+      f.add(bits({room.center_x, room.center_y}));
+      f.add(static_cast<std::uint64_t>(room.sensors.size()));
+      for (const auto& [sensor_key, sensor] : room.sensors) {
+        f.add(sensor_key);
+        f.add(sensor.url);
+        f.add(sensor.unit);
+        f.add(static_cast<std::uint64_t>(sensor.headers.size()));
+        for (const auto& [name, value] : sensor.headers) {
+          f.add(name);
+          f.add(value);
+        }
+        f.add(sensor.entity_id ? 1 : 0);
+        if (sensor.entity_id)
+          f.add(*sensor.entity_id);
+      }
+    }
+  }
+  f.add(config.home_assistant ? 1 : 0);
+  if (config.home_assistant) {
+    f.add(config.home_assistant->url);
+    f.add(config.home_assistant->token);
+  }
+  return f.value();
+}
+
 bool ProjectChangeDetector::changed(const Project& project) {
-  config_text_.text(project.config);
-  const bool config_changed = config_revision_ != config_text_.revision();
-  config_revision_ = config_text_.revision();
+  // Both are asked every frame: each remembers its own last value.
+  const bool config_changed = config_.update(config_fingerprint(project.config));
   const bool floors_changed = floors_.update(shapes_fingerprint(project.floors));
   return config_changed || floors_changed;
 }

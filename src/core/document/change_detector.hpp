@@ -3,7 +3,7 @@
 // 64-bit fingerprint of the same values, compared with the one remembered. The values are never
 // stored or shown, so only whether they changed matters.
 
-#include "document/config_text.hpp"
+#include "document/config.hpp"
 #include "document/floor.hpp"
 #include "document/project.hpp"
 
@@ -83,12 +83,14 @@ public:
   bool changed(const Project& project);
 
 private:
-  ConfigTextCache config_text_;
-  std::optional<std::uint64_t> config_revision_;
+  ChangeDetector config_;
   ChangeDetector floors_;
 };
 
 // The fingerprint of the floors' ids, names and each element's id and shape.
 std::uint64_t shapes_fingerprint(const std::vector<Floor>& floors);
+
+// The fingerprint of every value of the configuration, the access token included.
+std::uint64_t config_fingerprint(const FloorPlanConfig& config);
 
 } // namespace plantora::document
