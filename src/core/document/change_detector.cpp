@@ -1,5 +1,7 @@
 #include "document/change_detector.hpp"
 
+#include "util/word_key.hpp"
+
 #include <cmath>
 #include <limits>
 
@@ -23,8 +25,8 @@ std::uint64_t bits(drawing::Point2 p) {
          std::bit_cast<std::uint32_t>(p.y);
 }
 
-void add_segment(Fingerprint& f, const drawing::PathSegment& segment) {
-  f.add(0x20 + segment.index());
+void add_segment(util::WordKey& f, const drawing::PathSegment& segment) {
+  f.add(std::uint64_t{0x20} + segment.index());
   std::visit(
       [&](const auto& s) {
         using T = std::decay_t<decltype(s)>;
@@ -42,15 +44,17 @@ void add_segment(Fingerprint& f, const drawing::PathSegment& segment) {
       segment);
 }
 
-void add_shape(Fingerprint& f, const drawing::Shape& shape) {
+void add_shape(util::WordKey& f, const drawing::Shape& shape) {
   std::visit(
       [&](const auto& s) {
         using T = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<T, drawing::Rect>) {
-          f.add(0x10 | bits({s.x, s.y}) << 8);
+          f.add(std::uint64_t{0x10});
+          f.add(bits({s.x, s.y}));
           f.add(bits({s.width, s.height}));
         } else if constexpr (std::is_same_v<T, drawing::Line>) {
-          f.add(0x11 | bits(s.start) << 8);
+          f.add(std::uint64_t{0x11});
+          f.add(bits(s.start));
           f.add(bits(s.end));
         } else if constexpr (std::is_same_v<T, drawing::Polygon>) {
           f.add(0x12 | static_cast<std::uint64_t>(s.points.size()) << 8);
@@ -67,6 +71,8 @@ void add_shape(Fingerprint& f, const drawing::Shape& shape) {
 
 } // namespace
 
+// Each element's values are keyed on their own and the keys chained in order, so that the
+// elements' keys are worked out side by side.
 std::uint64_t canvas_fingerprint(const std::vector<Floor>& floors) {
   Fingerprint f;
   for (const Floor& floor : floors) {
@@ -74,12 +80,14 @@ std::uint64_t canvas_fingerprint(const std::vector<Floor>& floors) {
     f.add(static_cast<std::uint64_t>(floor.elements.size()));
     for (const drawing::Element& e : floor.elements) {
       const drawing::BoundingBox box = e.shape.bounding_box();
-      f.add(e.id);
-      f.add(e.name);
-      f.add(static_cast<std::uint64_t>(
+      util::WordKey k;
+      k.add(e.id);
+      k.add(e.name);
+      k.add(static_cast<std::uint64_t>(
                 static_cast<std::uint32_t>(centre_tenths(box.min.x, box.max.x)))
                 << 32 |
             static_cast<std::uint32_t>(centre_tenths(box.min.y, box.max.y)));
+      f.add(k.value());
     }
   }
   return f.value();
@@ -93,8 +101,10 @@ std::uint64_t shapes_fingerprint(const std::vector<Floor>& floors) {
     f.add(floor.name);
     f.add(static_cast<std::uint64_t>(floor.elements.size()));
     for (const drawing::Element& e : floor.elements) {
-      f.add(e.id);
-      add_shape(f, e.shape);
+      util::WordKey k;
+      k.add(e.id);
+      add_shape(k, e.shape);
+      f.add(k.value());
     }
   }
   return f.value();
@@ -110,23 +120,25 @@ std::uint64_t config_fingerprint(const FloorPlanConfig& config) {
     f.add(floor.svg_path);
     f.add(static_cast<std::uint64_t>(floor.rooms.size()));
     for (const auto& [key, room] : floor.rooms) {
-      f.add(key);
-      f.add(room.name);
-      f.add(bits({room.center_x, room.center_y}));
-      f.add(static_cast<std::uint64_t>(room.sensors.size()));
+      util::WordKey k;
+      k.add(key);
+      k.add(room.name);
+      k.add(room.center_x, room.center_y);
+      k.add(static_cast<std::uint64_t>(room.sensors.size()));
       for (const auto& [sensor_key, sensor] : room.sensors) {
-        f.add(sensor_key);
-        f.add(sensor.url);
-        f.add(sensor.unit);
-        f.add(static_cast<std::uint64_t>(sensor.headers.size()));
+        k.add(sensor_key);
+        k.add(sensor.url);
+        k.add(sensor.unit);
+        k.add(static_cast<std::uint64_t>(sensor.headers.size()));
         for (const auto& [name, value] : sensor.headers) {
-          f.add(name);
-          f.add(value);
+          k.add(name);
+          k.add(value);
         }
-        f.add(sensor.entity_id ? 1 : 0);
+        k.add(std::uint64_t{sensor.entity_id ? 1u : 0u});
         if (sensor.entity_id)
-          f.add(*sensor.entity_id);
+          k.add(*sensor.entity_id);
       }
+      f.add(k.value());
     }
   }
   f.add(config.home_assistant ? 1 : 0);

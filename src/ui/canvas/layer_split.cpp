@@ -1,6 +1,7 @@
 #include "ui/canvas/layer_split.hpp"
 
 #include "ui/canvas/canvas_state.hpp"
+#include "util/word_key.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -10,14 +11,14 @@
 namespace plantora::ui {
 namespace {
 
-void add_point(KeyHasher& k, drawing::Point2 p) {
-  k.add(Vec2{p.x, p.y});
-}
-
-void add_color(KeyHasher& k, const std::optional<drawing::Color>& c) {
+void add_color(util::WordKey& k, const std::optional<drawing::Color>& c) {
   k.add(c ? (std::uint64_t{1} << 32) | (std::uint64_t{c->r} << 24) | (std::uint64_t{c->g} << 16) |
                 (std::uint64_t{c->b} << 8) | c->a
-          : 0u);
+          : std::uint64_t{0});
+}
+
+void add_point(util::WordKey& k, drawing::Point2 p) {
+  k.add(p.x, p.y);
 }
 
 } // namespace
@@ -44,45 +45,48 @@ void KeyHasher::add(std::string_view s) {
   add(w);
 }
 
-void KeyHasher::add(const drawing::Element& e, bool selected) {
+namespace {
+
+std::uint64_t element_key(const drawing::Element& e, bool selected) {
   // Everything painting reads; the id only through the selection.
-  add(static_cast<std::uint64_t>(e.shape.kind.index()) | (selected ? 0x100u : 0u));
-  add(e.name);
-  add_color(*this, e.style.fill);
-  add_color(*this, e.style.stroke);
-  add(e.style.stroke_width);
-  add(e.rotation);
+  util::WordKey k;
+  k.add(static_cast<std::uint64_t>(e.shape.kind.index()) | (selected ? 0x100u : 0u));
+  k.add(e.name);
+  add_color(k, e.style.fill);
+  add_color(k, e.style.stroke);
+  k.add(e.style.stroke_width);
+  k.add(e.rotation);
   std::visit(
       [&](const auto& s) {
         using T = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<T, drawing::Rect>) {
-          add(Vec2{s.x, s.y});
-          add(Vec2{s.width, s.height});
+          k.add(s.x, s.y);
+          k.add(s.width, s.height);
         } else if constexpr (std::is_same_v<T, drawing::Polygon>) {
-          add(static_cast<std::uint64_t>(s.points.size()));
+          k.add(static_cast<std::uint64_t>(s.points.size()));
           for (drawing::Point2 p : s.points) {
-            add_point(*this, p);
+            add_point(k, p);
           }
         } else if constexpr (std::is_same_v<T, drawing::Line>) {
-          add_point(*this, s.start);
-          add_point(*this, s.end);
+          add_point(k, s.start);
+          add_point(k, s.end);
         } else {
-          add(static_cast<std::uint64_t>(s.segments.size()));
+          k.add(static_cast<std::uint64_t>(s.segments.size()));
           for (const drawing::PathSegment& seg : s.segments) {
-            add(static_cast<std::uint64_t>(seg.index()));
+            k.add(static_cast<std::uint64_t>(seg.index()));
             std::visit(
                 [&](const auto& g) {
                   using G = std::decay_t<decltype(g)>;
                   if constexpr (std::is_same_v<G, drawing::MoveTo> ||
                                 std::is_same_v<G, drawing::LineTo>) {
-                    add_point(*this, g.point);
+                    add_point(k, g.point);
                   } else if constexpr (std::is_same_v<G, drawing::QuadTo>) {
-                    add_point(*this, g.control);
-                    add_point(*this, g.end);
+                    add_point(k, g.control);
+                    add_point(k, g.end);
                   } else if constexpr (std::is_same_v<G, drawing::CubicTo>) {
-                    add_point(*this, g.control1);
-                    add_point(*this, g.control2);
-                    add_point(*this, g.end);
+                    add_point(k, g.control1);
+                    add_point(k, g.control2);
+                    add_point(k, g.end);
                   }
                 },
                 seg);
@@ -90,9 +94,8 @@ void KeyHasher::add(const drawing::Element& e, bool selected) {
         }
       },
       e.shape.kind);
+  return k.value();
 }
-
-namespace {
 
 // A quick test that an id may be selected, so that only those few go to the set: 64K bits
 // keep false hits rare for selections of a few hundred.
@@ -119,12 +122,6 @@ private:
   }
   std::vector<std::uint64_t> bits_;
 };
-
-std::uint64_t element_key(const drawing::Element& e, bool selected) {
-  KeyHasher k;
-  k.add(e, selected);
-  return k.value();
-}
 
 } // namespace
 

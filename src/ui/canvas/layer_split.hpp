@@ -53,7 +53,6 @@ public:
         std::bit_cast<std::uint32_t>(v.y));
   }
   void add(std::string_view s);
-  void add(const drawing::Element& e, bool selected);
   std::uint64_t value() const { return h_; }
 
 private:

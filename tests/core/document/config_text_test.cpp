@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -96,6 +97,45 @@ TEST(ProjectChangeDetector, ReportsExactlyTheWatchedChanges) {
       // Without NaN and negative zero, comparing by value is exact.
       ASSERT_EQ(detector.changed(p), !(now == last)) << "seed " << seed << " step " << step;
       last = now;
+    }
+  }
+}
+
+// Any one bit of any coordinate of any kind of shape is noticed.
+TEST(ProjectChangeDetector, NoticesEveryBitOfACoordinate) {
+  const std::vector<drawing::Shape> shapes{
+      drawing::Rect{1.0f, 2.0f, 3.0f, 4.0f},
+      drawing::Line{{1.0f, 2.0f}, {3.0f, 4.0f}},
+      drawing::Polygon{{{1.0f, 2.0f}, {3.0f, 4.0f}, {5.0f, 0.0f}}},
+      drawing::Path{{drawing::MoveTo{{1.0f, 2.0f}}, drawing::CubicTo{{3, 4}, {5, 6}, {7, 8}}}},
+  };
+  for (const drawing::Shape& shape : shapes) {
+    Project p = Project::make_default();
+    drawing::Element e;
+    e.id = "e";
+    e.shape = shape;
+    p.floors[0].elements.push_back(e);
+    ProjectChangeDetector detector;
+    detector.changed(p);
+    for (int bit = 0; bit < 32; ++bit) {
+      drawing::Element& el = p.floors[0].elements[0];
+      auto flip = [bit](float& v) {
+        v = std::bit_cast<float>(std::bit_cast<std::uint32_t>(v) ^ (1u << bit));
+      };
+      std::visit(
+          [&](auto& s) {
+            using T = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<T, drawing::Rect>)
+              flip(s.x);
+            else if constexpr (std::is_same_v<T, drawing::Line>)
+              flip(s.start.x);
+            else if constexpr (std::is_same_v<T, drawing::Polygon>)
+              flip(s.points[0].x);
+            else
+              flip(std::get<drawing::MoveTo>(s.segments[0]).point.x);
+          },
+          el.shape.kind);
+      EXPECT_TRUE(detector.changed(p)) << "kind " << shape.kind.index() << " bit " << bit;
     }
   }
 }
