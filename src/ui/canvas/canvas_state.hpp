@@ -48,6 +48,11 @@ struct CanvasState {
   // Copies of the moved elements taken at a move's start, one per selected element, in floor
   // order: the end of the move records every one of them that changed.
   std::vector<drawing::Element> drag_moved_originals;
+  // Where each of them stood in the floor, and the floor's size and the selection's at the start:
+  // while they hold, a drag frame moves these without looking through the whole floor.
+  std::vector<std::size_t> drag_moved_indices;
+  std::size_t drag_floor_size = 0;
+  std::size_t drag_selection_size = 0;
   // The tool that started the drag under way; another tool ends it (end_drag).
   Tool drag_tool = Tool::Select;
   Vec2 pan;
@@ -131,6 +136,8 @@ struct CanvasState {
   std::optional<std::uint8_t> handle_at(const document::Floor& floor, Vec2 screen) const;
   // A move keeps a copy of every selected element and records one Modify per changed element.
   void copy_moved_elements(const document::Floor& floor);
+  void move_selection(document::Floor& floor, float dx, float dy) const;
+  bool moved_indices_hold(const document::Floor& floor) const;
   void record_moved_elements(const document::Floor& floor, drawing::History& history);
 };
 

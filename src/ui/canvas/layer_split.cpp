@@ -116,7 +116,7 @@ public:
 private:
   static constexpr std::size_t WORDS = 1024;
   static std::uint64_t bit(std::string_view id) {
-    KeyHasher k;
+    util::WordKey k;
     k.add(id);
     return k.value() >> 48;
   }

@@ -177,17 +177,7 @@ void CanvasState::handle_select_tool(const InputFrame& in, document::Floor& floo
       const float dx = in.drag_delta.x / scale;
       const float dy = in.drag_delta.y / scale;
       if (std::isfinite(dx) && std::isfinite(dy)) {
-        std::unordered_set<std::string_view> done;
-        for (drawing::Element& e : floor.elements) {
-          if (!selected_ids.contains(e.id) || !done.insert(e.id).second || e.locked) {
-            continue;
-          }
-          drawing::Shape moved = e.shape;
-          moved.translate(dx, dy);
-          if (is_finite(moved)) {
-            e.shape = std::move(moved);
-          }
-        }
+        move_selection(floor, dx, dy);
       }
     } else if (drag_mode == DragMode::Resizing && selected_id && active_handle != HANDLE_NONE &&
                in.interact_pos) {
@@ -250,15 +240,61 @@ void CanvasState::end_drag(document::Floor& floor, const CanvasSettings& setting
   active_handle = HANDLE_NONE;
   drag_original.reset();
   drag_moved_originals.clear();
+  drag_moved_indices.clear();
 }
 
 void CanvasState::copy_moved_elements(const document::Floor& floor) {
   drag_moved_originals.clear();
+  drag_moved_indices.clear();
   std::unordered_set<std::string_view> done;
-  for (const drawing::Element& e : floor.elements) {
+  for (std::size_t i = 0; i < floor.elements.size(); ++i) {
+    const drawing::Element& e = floor.elements[i];
     // A move touches the first element of each selected id only.
     if (selected_ids.contains(e.id) && done.insert(e.id).second) {
       drag_moved_originals.push_back(e.clone());
+      drag_moved_indices.push_back(i);
+    }
+  }
+  drag_floor_size = floor.elements.size();
+  drag_selection_size = selected_ids.size();
+}
+
+bool CanvasState::moved_indices_hold(const document::Floor& floor) const {
+  if (floor.elements.size() != drag_floor_size || selected_ids.size() != drag_selection_size ||
+      drag_moved_indices.size() != drag_moved_originals.size()) {
+    return false;
+  }
+  for (std::size_t k = 0; k < drag_moved_indices.size(); ++k) {
+    const std::string& id = floor.elements[drag_moved_indices[k]].id;
+    if (id != drag_moved_originals[k].id || !selected_ids.contains(id)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void CanvasState::move_selection(document::Floor& floor, float dx, float dy) const {
+  auto move = [&](drawing::Element& e) {
+    if (e.locked) {
+      return;
+    }
+    drawing::Shape moved = e.shape;
+    moved.translate(dx, dy);
+    if (is_finite(moved)) {
+      e.shape = std::move(moved);
+    }
+  };
+  if (moved_indices_hold(floor)) {
+    for (std::size_t i : drag_moved_indices) {
+      move(floor.elements[i]);
+    }
+    return;
+  }
+  // The floor or the selection changed under the drag: find the elements again.
+  std::unordered_set<std::string_view> done;
+  for (drawing::Element& e : floor.elements) {
+    if (selected_ids.contains(e.id) && done.insert(e.id).second) {
+      move(e);
     }
   }
 }

@@ -98,6 +98,35 @@ TEST(SelectTool, DraggingMovesTheSelectionAndRecordsEveryChangedElement) {
   EXPECT_TRUE(f.state.drag_moved_originals.empty());
 }
 
+// A drag remembers where its elements stand; when the floor or the selection changes under it,
+// the next frame finds them again.
+TEST(SelectTool, ADragFollowsAFloorThatChangedUnderIt) {
+  CanvasFixture f;
+  f.floor.add_element(rect_element("x", 400, 300, 10, 10));
+  f.floor.add_element(rect_element("a", 0, 0, 50, 50));
+  f.floor.add_element(rect_element("b", 100, 0, 50, 50));
+  f.state.selected_ids = {"a", "b"};
+  f.state.selected_id = "a";
+  auto step = [&](ui::InputFrame in, ui::Vec2 delta) {
+    in.dragged = true;
+    in.drag_delta = delta;
+    f.frame(in);
+  };
+  ui::InputFrame start = CanvasFixture::hover({10, 10});
+  start.drag_started = true;
+  start.interact_pos = ui::Vec2{10, 10};
+  step(start, {0, 0});
+  step(CanvasFixture::hover({20, 10}), {10, 0});
+  f.floor.elements.erase(f.floor.elements.begin()); // "a" and "b" move up by one
+  step(CanvasFixture::hover({30, 10}), {10, 0});
+  f.floor.add_element(rect_element("c", 200, 0, 50, 50));
+  f.state.selected_ids.insert("c");
+  step(CanvasFixture::hover({40, 10}), {10, 0});
+  EXPECT_EQ(f.element("a").shape, drawing::Shape(drawing::Rect{30, 0, 50, 50}));
+  EXPECT_EQ(f.element("b").shape, drawing::Shape(drawing::Rect{130, 0, 50, 50}));
+  EXPECT_EQ(f.element("c").shape, drawing::Shape(drawing::Rect{210, 0, 50, 50}));
+}
+
 // Snaps at the end of a move count as part of it: a locked member that only the grid moved is
 // recorded too, and undo then redo walk the whole move back and forth, one element per step.
 TEST(SelectTool, UndoAndRedoBringBackAWholeSnappedGroupMove) {
