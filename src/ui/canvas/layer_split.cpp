@@ -11,10 +11,9 @@
 namespace plantora::ui {
 namespace {
 
-void add_color(util::WordKey& k, const std::optional<drawing::Color>& c) {
-  k.add(c ? (std::uint64_t{1} << 32) | (std::uint64_t{c->r} << 24) | (std::uint64_t{c->g} << 16) |
-                (std::uint64_t{c->b} << 8) | c->a
-          : std::uint64_t{0});
+std::uint64_t rgba(const std::optional<drawing::Color>& c) {
+  return c ? std::uint64_t{c->r} << 24 | std::uint64_t{c->g} << 16 | std::uint64_t{c->b} << 8 | c->a
+           : 0u;
 }
 
 void add_point(util::WordKey& k, drawing::Point2 p) {
@@ -50,12 +49,12 @@ namespace {
 std::uint64_t element_key(const drawing::Element& e, bool selected) {
   // Everything painting reads; the id only through the selection.
   util::WordKey k;
-  k.add(static_cast<std::uint64_t>(e.shape.kind.index()) | (selected ? 0x100u : 0u));
+  // Packed in whole words: fewer words, the same values.
+  k.add(static_cast<std::uint64_t>(e.shape.kind.index()) | (selected ? 0x100u : 0u) |
+        (e.style.fill ? 0x200u : 0u) | (e.style.stroke ? 0x400u : 0u));
+  k.add(rgba(e.style.fill) << 32 | rgba(e.style.stroke));
+  k.add(e.style.stroke_width, e.rotation);
   k.add(e.name);
-  add_color(k, e.style.fill);
-  add_color(k, e.style.stroke);
-  k.add(e.style.stroke_width);
-  k.add(e.rotation);
   std::visit(
       [&](const auto& s) {
         using T = std::decay_t<decltype(s)>;
