@@ -133,26 +133,26 @@ BENCHMARK(BM_AppUpdateDragging100Autosave)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The default project with the bench floor and its rooms.
+document::Project hashed_project(int elements) {
+  document::Project project = document::Project::make_default();
+  bench_floor::fill(project.current_floor_mut(), elements);
+  project.sync_config_from_floors();
+  return project;
+}
+
 // The change hash alone on the default configuration of a floor. Arg: elements.
 void BM_AutosaveHash(benchmark::State& st) {
-  document::Project project = document::Project::make_default();
-  bench_floor::fill(project.current_floor_mut(), static_cast<int>(st.range(0)));
-  project.sync_config_from_floors();
+  const document::Project project = hashed_project(static_cast<int>(st.range(0)));
   for (auto _ : st)
     benchmark::DoNotOptimize(app::autosave_hash(project));
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
-BENCHMARK(BM_AutosaveHash)
-    ->ArgName("elements")
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMicrosecond);
 
-// What the frame step pays instead of the hash: the detector, after one room moved. Arg: elements.
+// What the frame step pays instead of the hash: the detector, after one element moved. Arg:
+// elements.
 void BM_AutosaveDetector(benchmark::State& st) {
-  document::Project project = document::Project::make_default();
-  bench_floor::fill(project.current_floor_mut(), static_cast<int>(st.range(0)));
-  project.sync_config_from_floors();
+  document::Project project = hashed_project(static_cast<int>(st.range(0)));
   document::ProjectChangeDetector detector;
   float dx = 1.0f;
   for (auto _ : st) {
@@ -162,6 +162,12 @@ void BM_AutosaveDetector(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
+
+BENCHMARK(BM_AutosaveHash)
+    ->ArgName("elements")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutosaveDetector)
     ->ArgName("elements")
     ->Arg(10'000)
