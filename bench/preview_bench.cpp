@@ -10,6 +10,7 @@
 #include "preview/fetch_run.hpp"
 #include "preview/sensor_response.hpp"
 #include "timed_frame.hpp"
+#include "ui/preview/retained_preview_area.hpp"
 #include "util/clock.hpp"
 
 #include <benchmark/benchmark.h>
@@ -134,6 +135,27 @@ void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
     st.SetIterationTime(frame());
   st.counters["rooms"] = static_cast<double>(rooms);
 }
+
+// What every frame with the preview open pays to learn whether its picture still holds: the key
+// over the floor, its rooms and the readings (the same floor and table as above).
+void BM_PreviewAreaKey(benchmark::State& st) {
+  document::Project project = document::Project::make_default();
+  bench_floor::fill(project.current_floor_mut(), static_cast<int>(st.range(0)));
+  project.sync_config_from_floors();
+  std::map<std::string, preview::RoomReadings> readings;
+  std::size_t rooms = 0;
+  for (auto& [key, room] : project.config.floors[0].rooms) {
+    room.sensors["temperature"] = document::SensorConfig{"http://127.0.0.1:9/t", "C", {}, {}};
+    if (rooms++ % 3 == 0)
+      readings[key]["temperature"] = preview::SensorValue::reading(21.5, "C");
+  }
+  const document::Floor& floor = project.current_floor();
+  const auto visible = floor.visible_elements();
+  for (auto _ : st)
+    benchmark::DoNotOptimize(
+        ui::preview_area_key(floor, visible, &project.config.floors[0], readings));
+}
+BENCHMARK(BM_PreviewAreaKey)->ArgName("elements")->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_AppUpdateLivePreviewOpen)
     ->ArgName("elements")
