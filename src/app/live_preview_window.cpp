@@ -235,7 +235,8 @@ void PlantoraApp::show_live_preview(Shell& shell) {
     preview.wake = shell.frame_waker();
   WindowClicks clicks;
   const bool fetching = preview.is_fetching->load();
-  std::vector<std::string> errors;
+  // Copied into the buffer of the frame before: its strings keep their storage.
+  std::vector<std::string>& errors = preview_errors_;
   {
     std::lock_guard lock(preview.fetch_errors->mutex);
     errors = preview.fetch_errors->lines;

@@ -201,6 +201,7 @@ private:
   void show_live_preview(Shell& shell);
   // The Live Preview's drawing, kept between frames in the retained layers.
   ui::RetainedPreviewArea preview_area_;
+  std::vector<std::string> preview_errors_; // this frame's copy of the error list
 
   AppEnvironment env_;
   util::SteadyClock fallback_clock_;
