@@ -108,7 +108,8 @@ public:
 };
 
 // A frame with the Live Preview open: every element a room of the configuration, a third of
-// them with a reading of their temperature sensor.
+// them with a reading of their temperature sensor; with `reading_arrives`, one room's reading
+// changes before each frame (its drawing is painted again).
 void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
   testing::HeadlessImGui imgui;
   util::TestClock clock;
@@ -131,8 +132,18 @@ void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
   auto frame = [&] { return bench::timed_frame(app, shell, clock); };
   for (int i = 0; i < 5; ++i)
     frame();
-  for (auto _ : st)
+  // While a run stores readings, a room changes before most frames.
+  const bool arriving = st.range(1) != 0;
+  const std::string arriving_room = app.project.config.floors[0].rooms.begin()->first;
+  double reading = 0.0;
+  for (auto _ : st) {
+    if (arriving) {
+      std::lock_guard lock(app.preview.sensor_values->mutex);
+      app.preview.sensor_values->rooms[arriving_room]["temperature"] =
+          preview::SensorValue::reading(reading += 0.1, "C");
+    }
     st.SetIterationTime(frame());
+  }
   st.counters["rooms"] = static_cast<double>(rooms);
 }
 
@@ -158,8 +169,9 @@ void BM_PreviewAreaKey(benchmark::State& st) {
 BENCHMARK(BM_PreviewAreaKey)->ArgName("elements")->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_AppUpdateLivePreviewOpen)
-    ->ArgName("elements")
-    ->Arg(10'000)
+    ->ArgNames({"elements", "reading_arrives"})
+    ->Args({10'000, 0})
+    ->Args({10'000, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
