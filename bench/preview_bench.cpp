@@ -10,6 +10,7 @@
 #include "preview/fetch_run.hpp"
 #include "preview/sensor_response.hpp"
 #include "timed_frame.hpp"
+#include "ui/preview/retained_preview_area.hpp"
 #include "util/clock.hpp"
 
 #include <benchmark/benchmark.h>
@@ -107,7 +108,8 @@ public:
 };
 
 // A frame with the Live Preview open: every element a room of the configuration, a third of
-// them with a reading of their temperature sensor.
+// them with a reading of their temperature sensor; with `reading_arrives`, one room's reading
+// changes before each frame (its drawing is painted again).
 void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
   testing::HeadlessImGui imgui;
   util::TestClock clock;
@@ -130,14 +132,46 @@ void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
   auto frame = [&] { return bench::timed_frame(app, shell, clock); };
   for (int i = 0; i < 5; ++i)
     frame();
-  for (auto _ : st)
+  // While a run stores readings, a room changes before most frames.
+  const bool arriving = st.range(1) != 0;
+  const std::string arriving_room = app.project.config.floors[0].rooms.begin()->first;
+  double reading = 0.0;
+  for (auto _ : st) {
+    if (arriving) {
+      std::lock_guard lock(app.preview.sensor_values->mutex);
+      app.preview.sensor_values->rooms[arriving_room]["temperature"] =
+          preview::SensorValue::reading(reading += 0.1, "C");
+    }
     st.SetIterationTime(frame());
+  }
   st.counters["rooms"] = static_cast<double>(rooms);
 }
 
+// What every frame with the preview open pays to learn whether its picture still holds: the key
+// over the floor, its rooms and the readings (the same floor and table as above).
+void BM_PreviewAreaKey(benchmark::State& st) {
+  document::Project project = document::Project::make_default();
+  bench_floor::fill(project.current_floor_mut(), static_cast<int>(st.range(0)));
+  project.sync_config_from_floors();
+  std::map<std::string, preview::RoomReadings> readings;
+  std::size_t rooms = 0;
+  for (auto& [key, room] : project.config.floors[0].rooms) {
+    room.sensors["temperature"] = document::SensorConfig{"http://127.0.0.1:9/t", "C", {}, {}};
+    if (rooms++ % 3 == 0)
+      readings[key]["temperature"] = preview::SensorValue::reading(21.5, "C");
+  }
+  const document::Floor& floor = project.current_floor();
+  const auto visible = floor.visible_elements();
+  for (auto _ : st)
+    benchmark::DoNotOptimize(
+        ui::preview_area_key(floor, visible, &project.config.floors[0], readings));
+}
+BENCHMARK(BM_PreviewAreaKey)->ArgName("elements")->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_AppUpdateLivePreviewOpen)
-    ->ArgName("elements")
-    ->Arg(10'000)
+    ->ArgNames({"elements", "reading_arrives"})
+    ->Args({10'000, 0})
+    ->Args({10'000, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -4,7 +4,7 @@
 #include "app/ui_probe.hpp"
 #include "app/widgets.hpp"
 #include "ui/paint/imdrawlist_painter.hpp"
-#include "ui/preview/preview_area.hpp"
+#include "ui/preview/retained_preview_area.hpp"
 
 #include <imgui.h>
 
@@ -127,9 +127,15 @@ struct WindowView {
   const std::vector<std::string>& errors;
 };
 
+// Where the drawing area goes: retained between frames in `layers` when there are any.
+struct AreaPainting {
+  ui::RetainedPreviewArea& area;
+  ui::LayerCache* layers = nullptr;
+};
+
 void show_preview_window(bool& auto_refresh, std::uint64_t& poll_secs, WindowClicks& clicks,
                          const WindowView& view, const document::Project& project,
-                         preview::SensorValues& values) {
+                         preview::SensorValues& values, const AreaPainting& painting) {
   clicks.refresh_svg = tool_button("preview/refresh_svg", "Refresh SVG", true);
   ImGui::SameLine();
   clicks.fetch =
@@ -196,10 +202,11 @@ void show_preview_window(bool& auto_refresh, std::uint64_t& poll_secs, WindowCli
   ui::ImDrawListPainter painter(list);
   const ui::ScreenRect area{{pos.x, pos.y}, {pos.x + avail.x, pos.y + avail.y}};
   if (ui_probe_active()) {
+    // Probed frames paint every text, as a frame without retained layers does.
     ProbingPainter probing(painter);
-    ui::paint_preview_area(probing, area, floor, config_of(project, floor), values);
+    painting.area.paint(probing, nullptr, area, floor, config_of(project, floor), values);
   } else {
-    ui::paint_preview_area(painter, area, floor, config_of(project, floor), values);
+    painting.area.paint(painter, painting.layers, area, floor, config_of(project, floor), values);
   }
   list->PopClipRect();
 }
@@ -228,7 +235,8 @@ void PlantoraApp::show_live_preview(Shell& shell) {
     preview.wake = shell.frame_waker();
   WindowClicks clicks;
   const bool fetching = preview.is_fetching->load();
-  std::vector<std::string> errors;
+  // Copied into the buffer of the frame before: its strings keep their storage.
+  std::vector<std::string>& errors = preview_errors_;
   {
     std::lock_guard lock(preview.fetch_errors->mutex);
     errors = preview.fetch_errors->lines;
@@ -246,7 +254,7 @@ void PlantoraApp::show_live_preview(Shell& shell) {
   if (ImGui::Begin("Live Preview", &open)) {
     probe_item("preview/window");
     show_preview_window(auto_refresh, poll_secs, clicks, {fetching, elapsed, errors}, project,
-                        *values);
+                        *values, {preview_area_, env_.canvas_layers});
   }
   ImGui::End();
   preview.window_open = open;

@@ -18,6 +18,7 @@
 #include "ui/canvas/canvas_state.hpp"
 #include "ui/json_editor/json_editor_state.hpp"
 #include "ui/paint/layer_cache.hpp"
+#include "ui/preview/retained_preview_area.hpp"
 #include "util/clock.hpp"
 #include "util/uuid.hpp"
 #include "util/wall_clock.hpp"
@@ -40,7 +41,8 @@ struct AppEnvironment {
   util::Clock* clock = nullptr; // monotonic: status expiry, auto-save delay
   // "plantora/recent_files.json" under the roaming folder, or none when that folder is unknown.
   std::optional<std::filesystem::path> recent_files_path;
-  // Retained canvas layers of the real window; none paints everything every frame.
+  // Retained canvas and Live Preview layers of the real window; none paints everything every
+  // frame.
   ui::LayerCache* canvas_layers = nullptr;
   const util::WallClock* wall_clock = nullptr; // calendar time of saved archives
   util::UuidSource* uuids = nullptr;           // group ids, drawn lines and paths
@@ -197,6 +199,9 @@ private:
   void handle_sensor_placement();
   void show_sensor_dialogs();
   void show_live_preview(Shell& shell);
+  // The Live Preview's drawing, kept between frames in the retained layers.
+  ui::RetainedPreviewArea preview_area_;
+  std::vector<std::string> preview_errors_; // this frame's copy of the error list
 
   AppEnvironment env_;
   util::SteadyClock fallback_clock_;

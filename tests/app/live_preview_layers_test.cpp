@@ -1,0 +1,69 @@
+// The Live Preview window keeps its drawing in the app's retained layers: painted once, shown as
+// a picture in later frames, painted again when a reading arrives.
+
+#include "app/plantora_app.hpp"
+#include "support/imgui_headless.hpp"
+#include "ui/paint/replay_layer_cache.hpp"
+#include "ui/preview/retained_preview_area.hpp"
+#include "util/clock.hpp"
+
+#include <gtest/gtest.h>
+
+namespace plantora::testing {
+namespace {
+
+class NullShell final : public app::Shell {
+public:
+  void request_repaint() override {}
+  void request_repaint_after(double) override {}
+  void close() override {}
+  void set_clipboard_text(std::string_view) override {}
+};
+
+TEST(LivePreviewLayers, RepaintsOnlyWhenTheReadingsChange) {
+  HeadlessImGui imgui;
+  util::TestClock clock;
+  ui::ReplayLayerCache layers;
+  app::PlantoraApp app{app::AppEnvironment{
+      .clock = &clock, .recent_files_path = std::nullopt, .canvas_layers = &layers}};
+  NullShell shell;
+  drawing::Element e;
+  e.id = "room_1";
+  e.name = "Hall";
+  e.shape = drawing::Rect{10, 10, 100, 60};
+  app.project.current_floor_mut().add_element(e);
+  app.project.sync_config_from_floors();
+  app.project.config.floors[0].rooms["room_1"].sensors["temperature"] = {"http://x/t", "C", {}, {}};
+  app.preview.auto_refresh = false;
+  app.open_preview_window();
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      clock.advance(std::chrono::milliseconds(16));
+      imgui.frame([&] { app.update(shell); });
+    }
+  };
+  auto texts = [&] {
+    std::vector<std::string> out;
+    for (const ui::PaintOp& op : layers.layers[ui::PREVIEW_LAYER].content.ops)
+      if (op.kind == ui::PaintKind::Text)
+        out.push_back(op.text);
+    return out;
+  };
+  frames(4); // the window settles its size in the first frames
+  const int settled = layers.layers[ui::PREVIEW_LAYER].repaints;
+  frames(5);
+  EXPECT_EQ(layers.layers[ui::PREVIEW_LAYER].repaints, settled);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Hall", "temperature: --C"}));
+
+  {
+    std::lock_guard lock(app.preview.sensor_values->mutex);
+    app.preview.sensor_values->rooms["room_1"]["temperature"] =
+        preview::SensorValue::reading(21.456, "C");
+  }
+  frames(1);
+  EXPECT_EQ(layers.layers[ui::PREVIEW_LAYER].repaints, settled + 1);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Hall", "temperature: 21.5C"}));
+}
+
+} // namespace
+} // namespace plantora::testing
