@@ -85,7 +85,11 @@ TEST(LayerCache, AnyChangeOfWhatIsPaintedRepaints) {
        },
        1},
       {"element rotated", [](LayeredFixture& f) { f.element("a").rotation = 0.5f; }, 1},
-      {"outline removed", [](LayeredFixture& f) { f.element("c").style.stroke.reset(); }, 1},
+      {"outline added",
+       [](LayeredFixture& f) {
+         f.element("c").style.stroke = drawing::Color{0, 0, 0, 255};
+       },
+       1},
       {"outline widened", [](LayeredFixture& f) { f.element("c").style.stroke_width += 1.0f; }, 1},
       {"element hidden", [](LayeredFixture& f) { f.element("d").visible = false; }, 1},
       {"layer hidden",
