@@ -1,6 +1,8 @@
 // Per-frame cost of the configuration panel with auto-sync on, for a floor of 10,000 elements:
 // an idle frame (the canvas hash only) and a drag frame (hash and a fresh configuration text).
 // "logic" runs the synchronisation alone; "panel" draws the whole panel in a headless frame.
+#include "bench_floor.hpp"
+#include "document/change_detector.hpp"
 #include "ui/json_editor/json_editor_font.hpp"
 #include "ui/json_editor/json_editor_state.hpp"
 #include "ui/json_editor/json_text_edit.hpp"
@@ -146,6 +148,49 @@ void BM_TextBoxDrag(benchmark::State& s) {
   run_text_box(s, true);
 }
 
+// The drag of the frame benchmark on its floor of 100,000 elements: every frame moves 100
+// elements whose rooms lie scattered over the text. Each step of the text's way is timed on its
+// own (ms per frame): the canvas hash, the rooms following the floor, the pieces and their
+// patch, the panel's text patched, and the colouring's copy brought up.
+void BM_DragSteps100k(benchmark::State& bench) {
+  Project project = Project::make_default();
+  bench_floor::fill(project.floors[0], 100'000);
+  JsonEditorState state;
+  plantora::util::TestClock clock;
+  state.run_auto_sync(project, clock.now());
+  state.highlight_cache.refresh(state.json_text, nullptr, state.text_revision);
+  std::vector<std::size_t> moved;
+  for (std::size_t i = 0; i < 400; i += 4)
+    moved.push_back(i);
+  double steps[5] = {};
+  float dx = 1.0f;
+  for (auto _ : bench) {
+    for (const std::size_t i : moved)
+      project.floors[0].elements[i].shape.translate(dx, 0.0f);
+    dx = -dx;
+    using clk = std::chrono::steady_clock;
+    const auto t0 = clk::now();
+    benchmark::DoNotOptimize(plantora::document::canvas_fingerprint(project.floors));
+    const auto t1 = clk::now();
+    const plantora::document::RoomSyncReport& report = state.room_sync.sync(project);
+    const auto t2 = clk::now();
+    const plantora::document::TextPatch& patch = state.text_cache.update(project.config, &report);
+    const auto t3 = clk::now();
+    plantora::document::apply_text_edits(state.json_text, patch.edits);
+    state.text_revision = patch.to;
+    const auto t4 = clk::now();
+    state.highlight_cache.refresh(state.json_text, &patch, state.text_revision);
+    const auto t5 = clk::now();
+    const clk::time_point at[] = {t0, t1, t2, t3, t4, t5};
+    for (int k = 0; k < 5; ++k)
+      steps[k] += std::chrono::duration<double, std::milli>(at[k + 1] - at[k]).count();
+  }
+  const char* names[] = {"hash", "rooms", "pieces", "text", "colouring"};
+  for (int k = 0; k < 5; ++k)
+    bench.counters[names[k]] = steps[k] / static_cast<double>(bench.iterations());
+  bench.counters["text_MB"] = static_cast<double>(state.json_text.size()) / 1e6;
+}
+
 BENCHMARK(BM_ConfigJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogicIdle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogicDrag)->Unit(benchmark::kMillisecond);
@@ -153,6 +198,7 @@ BENCHMARK(BM_PanelIdle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanelDrag)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextBoxIdle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextBoxDrag)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragSteps100k)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -17,22 +17,42 @@ std::uint64_t centre_bits(const drawing::Element& e) {
   return centre_bits(c.x, c.y);
 }
 
+// Asks for the memory of a room's map entry ahead of the walk. The address is where the entry
+// was at the last walk and may be stale; a prefetch only hints and never faults.
+void prefetch_entry(const void* entry) {
+  const char* at = static_cast<const char*>(entry);
+  __builtin_prefetch(at - 32); // the tree links before the entry
+  __builtin_prefetch(at + 32);
+  __builtin_prefetch(at + 96);
+}
+
 } // namespace
 
-bool RoomSync::rooms_unchanged(const FloorState& state, const FloorConfig& config) {
+bool RoomSync::rooms_unchanged(FloorState& state, const FloorConfig& config) {
   if (state.rooms.size() != config.rooms.size())
     return false;
+  // The walk goes from entry to entry of the map, a cache miss each; asking ahead for the
+  // entries the last walk met hides most of them.
+  constexpr std::size_t AHEAD = 16;
+  const std::size_t n = state.rooms.size();
+  for (std::size_t k = 0; k < std::min(AHEAD, n); ++k)
+    prefetch_entry(state.rooms[k].entry);
   auto it = config.rooms.begin();
-  for (const Room& r : state.rooms) {
+  for (std::size_t k = 0; k < n; ++k, ++it) {
+    if (k + AHEAD < n)
+      prefetch_entry(state.rooms[k + AHEAD].entry);
+    Room& r = state.rooms[k];
     if (r.key != it->first || r.name != it->second.name ||
-        r.centre != centre_bits(it->second.center_x, it->second.center_y))
+        r.centre != centre_bits(it->second.center_x, it->second.center_y) ||
+        r.sensors != it->second.sensors)
       return false;
-    ++it;
+    r.entry = &*it;
   }
   return true;
 }
 
-bool RoomSync::sync_changed(FloorState& state, const Floor& floor, FloorConfig& config) {
+bool RoomSync::sync_changed(FloorState& state, const Floor& floor, FloorConfig& config,
+                            std::vector<RoomChange>& rooms) {
   // Only names and centres may differ; a changed id or count needs the full sync.
   if (floor.elements.size() != state.elements.size())
     return false;
@@ -61,7 +81,14 @@ bool RoomSync::sync_changed(FloorState& state, const Floor& floor, FloorConfig& 
     Room& kept = state.rooms[was.room];
     kept.name = e.name;
     kept.centre = was.centre;
+    rooms.push_back({was.room, &room});
   }
+  std::sort(rooms.begin(), rooms.end(),
+            [](const RoomChange& a, const RoomChange& b) { return a.room < b.room; });
+  rooms.erase(
+      std::unique(rooms.begin(), rooms.end(),
+                  [](const RoomChange& a, const RoomChange& b) { return a.room == b.room; }),
+      rooms.end());
   return true;
 }
 
@@ -69,8 +96,10 @@ void RoomSync::sync_full(FloorState& state, const Floor& floor, FloorConfig& con
   sync_rooms_from_floor(floor, config);
   state.rooms.clear();
   state.rooms.reserve(config.rooms.size());
-  for (const auto& [key, room] : config.rooms)
-    state.rooms.push_back({key, room.name, centre_bits(room.center_x, room.center_y)});
+  for (const auto& entry : config.rooms)
+    state.rooms.push_back({entry.first, entry.second.name,
+                           centre_bits(entry.second.center_x, entry.second.center_y),
+                           entry.second.sensors, &entry});
   state.elements.resize(floor.elements.size());
   std::vector<std::uint32_t> last_of_room(state.rooms.size());
   for (std::size_t i = 0; i < floor.elements.size(); ++i) {
@@ -89,17 +118,25 @@ void RoomSync::sync_full(FloorState& state, const Floor& floor, FloorConfig& con
     state.elements[i].last = last_of_room[state.elements[i].room] == i;
 }
 
-void RoomSync::sync(Project& project) {
+const RoomSyncReport& RoomSync::sync(Project& project) {
   // Paired by position, whatever the ids.
   const std::size_t n = std::min(project.floors.size(), project.config.floors.size());
   floors_.resize(n);
+  ++report_.generation;
+  report_.floors.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     FloorState& state = floors_[i];
     FloorConfig& config = project.config.floors[i];
     const Floor& floor = project.floors[i];
-    if (!rooms_unchanged(state, config) || !sync_changed(state, floor, config))
+    RoomSyncReport::Floor& told = report_.floors[i];
+    told.changed.clear();
+    told.kept = rooms_unchanged(state, config) && sync_changed(state, floor, config, told.changed);
+    if (!told.kept) {
+      told.changed.clear();
       sync_full(state, floor, config);
+    }
   }
+  return report_;
 }
 
 } // namespace plantora::document

@@ -6,15 +6,36 @@
 #include "document/project.hpp"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace plantora::document {
 
+// A room whose name or centre a sync changed: its index in its floor's rooms (key order) and
+// its record, valid until the configuration changes again.
+struct RoomChange {
+  std::uint32_t room = 0;
+  const RoomConfig* config = nullptr;
+};
+
+// What one sync did, for a cache of the configuration's text that was brought up to date right
+// after the sync before (`generation` - 1).
+struct RoomSyncReport {
+  struct Floor {
+    // The rooms were found exactly (keys, names, centres, sensors) as the sync before left
+    // them, and only those in `changed` were then given new names or centres.
+    bool kept = false;
+    std::vector<RoomChange> changed; // in room order
+  };
+  std::uint64_t generation = 0;
+  std::vector<Floor> floors; // paired by position; floors without a configuration floor have none
+};
+
 class RoomSync {
 public:
   // Leaves `project.config` exactly as `project.sync_config_from_floors()` would.
-  void sync(Project& project);
+  const RoomSyncReport& sync(Project& project);
 
 private:
   struct Element {
@@ -28,6 +49,8 @@ private:
     std::string key;
     std::string name;
     std::uint64_t centre = 0;
+    std::map<std::string, SensorConfig> sensors;
+    const void* entry = nullptr; // where the map held it at the last walk; only prefetched
   };
   // What the last sync read from a floor and left in its rooms, in the map's order.
   struct FloorState {
@@ -35,11 +58,13 @@ private:
     std::vector<Room> rooms;
   };
 
-  static bool rooms_unchanged(const FloorState& state, const FloorConfig& config);
-  static bool sync_changed(FloorState& state, const Floor& floor, FloorConfig& config);
+  static bool rooms_unchanged(FloorState& state, const FloorConfig& config);
+  static bool sync_changed(FloorState& state, const Floor& floor, FloorConfig& config,
+                           std::vector<RoomChange>& changed);
   static void sync_full(FloorState& state, const Floor& floor, FloorConfig& config);
 
   std::vector<FloorState> floors_;
+  RoomSyncReport report_;
 };
 
 } // namespace plantora::document

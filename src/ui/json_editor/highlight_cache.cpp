@@ -50,7 +50,19 @@ bool same_state(const json::JsonScanState& a, const json::JsonScanState& b) {
 
 } // namespace
 
-void HighlightCache::refresh(std::string_view text) {
+void HighlightCache::refresh(std::string_view text, const document::TextPatch* patch,
+                             std::optional<std::uint64_t> revision) {
+  const std::optional<std::uint64_t> had = revision_;
+  revision_ = revision;
+  if (revision && had) {
+    if (*had == *revision && text.size() == text_.size())
+      return;
+    if (patch != nullptr && !patch->whole && patch->from == *had && patch->to == *revision &&
+        patch->from_size == text_.size() && patch->to_size == text.size()) {
+      apply_patch(patch->edits);
+      return;
+    }
+  }
   const std::size_t prefix = common_prefix(text_, text);
   if (prefix == text.size() && prefix == text_.size())
     return;
@@ -99,9 +111,14 @@ void HighlightCache::splice(std::string_view text, std::size_t prefix, std::size
     widest_ = std::max(widest_, *std::max_element(col_new, col_new + static_cast<std::ptrdiff_t>(
                                                                          added.size() + 1)));
 
-  // Scan states well before the change stay; those in it go; those after it are kept on trial.
-  // States still on trial from an earlier change go too: one meeting proves only states that
-  // no other change lies between.
+  shift_checkpoints(prefix, old_end, delta);
+}
+
+// Scan states well before the change stay; those in it go; those after it are kept on trial.
+// States still on trial from an earlier change go too: one meeting proves only states that no
+// other change lies between.
+void HighlightCache::shift_checkpoints(std::size_t prefix, std::size_t old_end,
+                                       std::ptrdiff_t delta) {
   checkpoints_.resize(verified_);
   std::size_t kept = 0;
   while (kept < checkpoints_.size() && checkpoints_[kept].pos + LOOKAHEAD <= prefix)
@@ -115,6 +132,129 @@ void HighlightCache::splice(std::string_view text, std::size_t prefix, std::size
     checkpoints_[i].pos =
         static_cast<std::size_t>(static_cast<std::ptrdiff_t>(checkpoints_[i].pos) + delta);
   verified_ = kept;
+}
+
+// The edits lie in text order. Where each edit brings as many line feeds as it replaces (a
+// moved room), lines keep their indexes and only the starts behind an edit move; otherwise the
+// starts and columns are carried over into spare vectors in one pass. Either way only the lines
+// an edit touched are counted again.
+void HighlightCache::apply_patch(const std::vector<document::TextEdit>& edits) {
+  if (edits.empty())
+    return;
+  bool same_lines = true;
+  for (const document::TextEdit& e : edits) {
+    const auto from = std::upper_bound(line_starts_.begin(), line_starts_.end(), e.at);
+    const auto to = std::upper_bound(from, line_starts_.end(), e.at + e.removed);
+    if (static_cast<std::size_t>(to - from) !=
+        static_cast<std::size_t>(std::count(e.inserted.begin(), e.inserted.end(), '\n'))) {
+      same_lines = false;
+      break;
+    }
+  }
+  document::apply_text_edits(text_, edits);
+  if (same_lines)
+    patch_lines_in_place(edits);
+  else
+    patch_lines(edits);
+  const document::TextEdit& last = edits.back();
+  std::ptrdiff_t delta = 0;
+  for (const document::TextEdit& e : edits)
+    delta +=
+        static_cast<std::ptrdiff_t>(e.inserted.size()) - static_cast<std::ptrdiff_t>(e.removed);
+  shift_checkpoints(edits.front().at, last.at + last.removed, delta);
+}
+
+void HighlightCache::patch_lines_in_place(const std::vector<document::TextEdit>& edits) {
+  std::size_t* starts = line_starts_.data();
+  const std::size_t lines = line_starts_.size();
+  std::size_t line = 0;
+  std::ptrdiff_t delta = 0;
+  recount_.clear();
+  for (const document::TextEdit& e : edits) {
+    const std::size_t behind =
+        static_cast<std::size_t>(std::upper_bound(starts + line, starts + lines, e.at) - starts);
+    if (delta != 0)
+      for (std::size_t k = line; k < behind; ++k)
+        starts[k] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(starts[k]) + delta);
+    const std::size_t new_at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(e.at) + delta);
+    std::size_t k = behind;
+    for (std::size_t i = 0; i < e.inserted.size(); ++i)
+      if (e.inserted[i] == '\n')
+        starts[k++] = new_at + i + 1;
+    delta +=
+        static_cast<std::ptrdiff_t>(e.inserted.size()) - static_cast<std::ptrdiff_t>(e.removed);
+    recount_.emplace_back(behind - 1, k - 1);
+    line = k;
+  }
+  if (delta != 0)
+    for (std::size_t k = line; k < lines; ++k)
+      starts[k] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(starts[k]) + delta);
+  // Counted once all starts are in place: a line ends where the next one starts.
+  bool widest_touched = false;
+  std::uint32_t widest = widest_;
+  for (const auto& [first, last] : recount_) {
+    for (std::size_t l = first; l <= last; ++l)
+      widest_touched |= line_columns_[l] == widest_;
+    recount_columns(first, last);
+    for (std::size_t l = first; l <= last; ++l)
+      widest = std::max(widest, line_columns_[l]);
+  }
+  // A widest line that may have shrunk leaves the widest to be found again.
+  widest_ = widest_touched ? *std::max_element(line_columns_.begin(), line_columns_.end()) : widest;
+}
+
+void HighlightCache::patch_lines(const std::vector<document::TextEdit>& edits) {
+  std::size_t added = 0;
+  for (const document::TextEdit& e : edits)
+    for (const char c : e.inserted)
+      added += c == '\n' ? 1 : 0;
+  const std::size_t old_lines = line_starts_.size();
+  spare_starts_.resize(old_lines + added);
+  spare_columns_.resize(old_lines + added);
+  recount_.clear();
+  std::size_t* out = spare_starts_.data();
+  std::uint32_t* cols = spare_columns_.data();
+  const std::size_t* in = line_starts_.data();
+  const std::uint32_t* in_cols = line_columns_.data();
+  std::size_t w = 0, r = 0;
+  std::ptrdiff_t delta = 0;
+  const auto carry_to = [&](std::size_t end) { // old lines starting before `end`, shifted
+    std::size_t stop = r;
+    while (stop < old_lines && in[stop] < end)
+      ++stop;
+    for (std::size_t k = r; k < stop; ++k)
+      out[w + k - r] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(in[k]) + delta);
+    std::copy(in_cols + r, in_cols + stop, cols + w);
+    w += stop - r;
+    r = stop;
+  };
+  for (const document::TextEdit& e : edits) {
+    carry_to(e.at + 1); // a line starting at the edit starts before its bytes
+    while (r < old_lines && in[r] <= e.at + e.removed)
+      ++r;
+    const std::size_t first = w - 1;
+    const std::size_t new_at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(e.at) + delta);
+    for (std::size_t k = 0; k < e.inserted.size(); ++k) {
+      const void* feed = std::memchr(e.inserted.data() + k, '\n', e.inserted.size() - k);
+      if (feed == nullptr)
+        break;
+      k = static_cast<std::size_t>(static_cast<const char*>(feed) - e.inserted.data());
+      out[w] = new_at + k + 1;
+      cols[w] = 0;
+      ++w;
+    }
+    recount_.emplace_back(first, w - 1);
+    delta +=
+        static_cast<std::ptrdiff_t>(e.inserted.size()) - static_cast<std::ptrdiff_t>(e.removed);
+  }
+  carry_to(static_cast<std::size_t>(-1));
+  spare_starts_.resize(w);
+  spare_columns_.resize(w);
+  line_starts_.swap(spare_starts_);
+  line_columns_.swap(spare_columns_);
+  for (const auto& [first, last] : recount_)
+    recount_columns(first, last);
+  widest_ = *std::max_element(line_columns_.begin(), line_columns_.end());
 }
 
 void HighlightCache::recount_columns(std::size_t first_line, std::size_t last_line) {

@@ -91,7 +91,8 @@ std::optional<double> JsonEditorState::show(document::Project& project,
   const float rows = 30.0f * ImGui::GetTextLineHeight() + 2.0f * style.FramePadding.y;
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   const ImVec2 size(avail.x, std::max(rows, avail.y));
-  const TextEditResult edit = show_json_text_edit("##json_text", json_text, size, highlight_cache);
+  const TextEditResult edit = show_json_text_edit("##json_text", json_text, size, highlight_cache,
+                                                  {&text_cache.last_patch(), text_revision});
   if (mono != nullptr)
     ImGui::PopFont();
   ImGui::EndChild();

@@ -19,8 +19,20 @@ bool at_least_passed(util::Instant since, util::Instant now, util::Duration wait
 
 } // namespace
 
+void JsonEditorState::refill_text(document::Project& project, bool patch_ok) {
+  const document::TextPatch& patch = panel_config_patch(project, room_sync, text_cache);
+  const auto holds = [&](std::uint64_t revision, std::size_t size) {
+    return text_revision == revision && json_text.size() == size;
+  };
+  if (patch_ok && !patch.whole && holds(patch.from, patch.from_size))
+    document::apply_text_edits(json_text, patch.edits);
+  else if (!patch_ok || !holds(patch.to, patch.to_size))
+    text_cache.write(json_text);
+  text_revision = patch.to;
+}
+
 void JsonEditorState::sync_from_project(document::Project& project) {
-  json_text = panel_config_text(project, room_sync, text_cache);
+  refill_text(project, false);
   apply_error.reset();
   validation = Valid{};
 }
@@ -57,7 +69,7 @@ void JsonEditorState::run_auto_sync(document::Project& project, util::Instant no
     return;
   const std::uint64_t hash = document::canvas_fingerprint(project.floors);
   if (hash != last_canvas_hash && !last_edit) {
-    json_text = panel_config_text(project, room_sync, text_cache);
+    refill_text(project, true);
     validation = Valid{};
     last_canvas_hash = hash;
   }
@@ -72,7 +84,7 @@ void JsonEditorState::run_auto_sync(document::Project& project, util::Instant no
 }
 
 void JsonEditorState::sync_from_canvas(document::Project& project) {
-  json_text = panel_config_text(project, room_sync, text_cache);
+  refill_text(project, false);
   apply_error.reset();
   validation = Valid{};
   pending_apply = false;
@@ -88,6 +100,7 @@ void JsonEditorState::apply_to_canvas(document::Project& project) {
 }
 
 void JsonEditorState::text_edited(util::Instant now) {
+  text_revision.reset();
   validate_json();
   if (auto_sync) {
     last_edit = now;

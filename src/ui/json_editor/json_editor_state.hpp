@@ -60,6 +60,8 @@ struct JsonEditorState {
   document::ConfigTextCache text_cache{panel_text_form()};
   // The rooms following the floors, at the cost of what changed.
   document::RoomSync room_sync;
+  // The revision of `text_cache` that `json_text` holds unchanged; none once edited.
+  std::optional<std::uint64_t> text_revision;
 
   // Refreshes the text from the project (New Project, open, the dialogs, Edit menu).
   void sync_from_project(document::Project& project);
@@ -80,6 +82,11 @@ struct JsonEditorState {
   void text_edited(util::Instant now);
   std::optional<double> repaint_after() const;
   std::vector<StatusPiece> status_row() const;
+
+private:
+  // `json_text` := the panel's configuration text; `patch_ok`: patched when it still holds the
+  // cache's text before, else written whole.
+  void refill_text(document::Project& project, bool patch_ok);
 };
 
 } // namespace plantora::ui::json_editor

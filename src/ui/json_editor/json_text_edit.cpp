@@ -161,14 +161,14 @@ void follow_cursor(ImGuiID id, ImVec2 cursor, int index, std::size_t text_size) 
 } // namespace
 
 TextEditResult show_json_text_edit(const char* label, std::string& text, ImVec2 min_size,
-                                   HighlightCache& cache) {
+                                   HighlightCache& cache, const TextOrigin& origin) {
   const ImGuiID id = ImGui::GetID(label);
   const bool whole = may_activate(id);
   if (whole) {
     adopt_outside_text(id, text);
     forget_stale_undo(id, text);
   }
-  cache.refresh(text);
+  cache.refresh(text, origin.patch, origin.revision);
   ImGuiWindow* box = text_box_window(label, id);
   const ImVec2 size = fitted_size(cache, min_size, box);
   ImGuiInputTextState* state = ImGui::GetInputTextState(id);

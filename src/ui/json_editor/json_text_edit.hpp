@@ -9,6 +9,8 @@
 
 #include <imgui.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace plantora::ui::json_editor {
@@ -18,8 +20,14 @@ struct TextEditResult {
   bool focused = false; // the box holds the keyboard focus
 };
 
+// What the caller knows of how `text` came about: see `HighlightCache::refresh`.
+struct TextOrigin {
+  const document::TextPatch* patch = nullptr;
+  std::optional<std::uint64_t> revision;
+};
+
 // `min_size`: the box is at least this large. Call it inside a scroll area with both bars.
 TextEditResult show_json_text_edit(const char* label, std::string& text, ImVec2 min_size,
-                                   HighlightCache& cache);
+                                   HighlightCache& cache, const TextOrigin& origin = {});
 
 } // namespace plantora::ui::json_editor

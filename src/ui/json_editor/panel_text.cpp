@@ -134,10 +134,10 @@ document::ConfigTextForm panel_text_form() {
   return {.token_mask = TOKEN_MASK, .piece_filter = &editor_safe_text};
 }
 
-const std::string& panel_config_text(document::Project& project, document::RoomSync& rooms,
-                                     document::ConfigTextCache& cache) {
-  rooms.sync(project);
-  return cache.text(project.config);
+const document::TextPatch& panel_config_patch(document::Project& project, document::RoomSync& rooms,
+                                              document::ConfigTextCache& cache) {
+  const document::RoomSyncReport& report = rooms.sync(project);
+  return cache.update(project.config, &report);
 }
 
 } // namespace plantora::ui::json_editor

@@ -25,8 +25,9 @@ std::string editor_safe_text(std::string text);
 std::string panel_config_text(document::Project& project);
 // The same text through a cache of its pieces: what follows the canvas in every frame.
 document::ConfigTextForm panel_text_form();
-// The rooms follow the floors through `rooms` first.
-const std::string& panel_config_text(document::Project& project, document::RoomSync& rooms,
-                                     document::ConfigTextCache& cache);
+// The rooms follow the floors through `rooms` first; the patch leads from the cache's text
+// before to the new one.
+const document::TextPatch& panel_config_patch(document::Project& project, document::RoomSync& rooms,
+                                              document::ConfigTextCache& cache);
 
 } // namespace plantora::ui::json_editor

@@ -35,8 +35,7 @@ std::uint32_t plain_widest(std::string_view text) {
   return widest;
 }
 
-void expect_lines(HighlightCache& cache, const std::string& text, const std::string& what) {
-  cache.refresh(text);
+void check_lines(const HighlightCache& cache, const std::string& text, const std::string& what) {
   ASSERT_EQ(cache.widest_line_columns(), plain_widest(text)) << what;
   ASSERT_EQ(cache.text(), text) << what;
   const std::vector<std::size_t> expected = plain_line_starts(text);
@@ -46,6 +45,11 @@ void expect_lines(HighlightCache& cache, const std::string& text, const std::str
     const std::size_t end = line + 1 < expected.size() ? expected[line + 1] - 1 : text.size();
     ASSERT_EQ(cache.line_end(line), end) << what << ", line " << line;
   }
+}
+
+void expect_lines(HighlightCache& cache, const std::string& text, const std::string& what) {
+  cache.refresh(text);
+  check_lines(cache, text, what);
 }
 
 TEST(HighlightCache, FindsEveryLineStart) {
@@ -164,6 +168,77 @@ TEST(HighlightCache, ColouringFollowsRandomEdits) {
         const std::size_t line = rng() % cache.line_count();
         expect_sections_from(cache, full, cache.line_begin(line), what);
         expect_sections_from(cache, full, rng() % (text.size() + 1), what);
+      }
+    }
+  }
+}
+
+// A producer's text changed by patches, now and then edited behind its back or told with a
+// stale patch: the patched cache must match the plain computations whatever it was told.
+TEST(HighlightCache, PatchesMatchTheFullComputationAndStaleOnesAreIgnored) {
+  std::mt19937 rng(5);
+  for (int run = 0; run < 8; ++run) {
+    HighlightCache cache;
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+      text += random_piece(rng);
+    std::uint64_t revision = 1;
+    cache.refresh(text, nullptr, revision);
+    std::vector<std::string> bytes;
+    document::TextPatch patch;
+    for (int round = 0; round < 60; ++round) {
+      const std::string what = "run " + std::to_string(run) + ", round " + std::to_string(round);
+      bytes.clear();
+      patch.edits.clear();
+      // Half the rounds keep every edit's line count, as a moved room does.
+      const bool same_lines = rng() % 2 == 0;
+      std::size_t at = 0;
+      while (patch.edits.size() < 20) {
+        at += rng() % 600;
+        if (at > text.size())
+          break;
+        const std::size_t removed = std::min<std::size_t>(text.size() - at, rng() % 30);
+        if (same_lines) { // the removed bytes with other characters, line feeds kept
+          std::string kept;
+          for (std::size_t i = at; i < at + removed; ++i)
+            kept += text[i] == '\n' ? std::string("\n") : std::string(rng() % 3, 'x');
+          bytes.push_back(kept);
+        } else {
+          bytes.push_back(rng() % 8 == 0 ? std::string() : random_piece(rng));
+        }
+        patch.edits.push_back({at, removed, {}});
+        at += removed;
+      }
+      for (std::size_t k = 0; k < patch.edits.size(); ++k)
+        patch.edits[k].inserted = bytes[k];
+      patch.whole = false;
+      patch.from = revision;
+      patch.from_size = text.size();
+      document::apply_text_edits(text, patch.edits);
+      patch.to = ++revision;
+      patch.to_size = text.size();
+      std::optional<std::uint64_t> told = revision;
+      switch (rng() % 6) {
+      case 0: // edited by hand after the patch: no revision to trust
+        text.insert(rng() % (text.size() + 1), random_piece(rng));
+        told.reset();
+        break;
+      case 1: // a patch from a revision the cache never saw
+        patch.from = revision + 100;
+        break;
+      default:
+        break;
+      }
+      cache.refresh(text, &patch, told);
+      check_lines(cache, text, what);
+      const std::vector<json::JsonSection> full = json::highlight_json(text);
+      for (int q = 0; q < 4; ++q) {
+        const std::size_t line = rng() % cache.line_count();
+        expect_sections_from(cache, full, cache.line_begin(line), what);
+      }
+      if (!told) { // the producer takes the edited text as its next revision
+        told = ++revision;
+        cache.refresh(text, nullptr, told);
       }
     }
   }

@@ -92,17 +92,35 @@ TEST(EditorSafeText, NamesBeyondTheBasicPlaneSurviveAnApply) {
 namespace plantora::ui::json_editor {
 namespace {
 
-// The panel's pieced text (mask and escapes applied piece by piece) is the whole text prepared.
+// The panel's pieced text (mask and escapes applied piece by piece) is the whole text prepared,
+// written whole or patched from the text before.
 TEST(PanelTextCache, MatchesThePreparedWholeTextThroughRandomEdits) {
   for (unsigned seed = 1; seed <= 10; ++seed) {
     std::mt19937 rng(seed);
     document::Project p = document::Project::make_default();
     document::ConfigTextCache cache(panel_text_form());
     document::RoomSync rooms;
+    std::string patched;
+    std::uint64_t revision = 0;
     for (int step = 0; step < 150; ++step) {
       testing::random_edit(p, rng);
-      const std::string whole = panel_config_text(p);
-      ASSERT_EQ(panel_config_text(p, rooms, cache), whole) << "seed " << seed << " step " << step;
+      document::Project copy = p; // synchronised apart, so the rooms reach the sync unsynchronised
+      const std::string whole = panel_config_text(copy);
+      const document::TextPatch& patch = panel_config_patch(p, rooms, cache);
+      std::string written;
+      cache.write(written);
+      ASSERT_EQ(written, whole) << "seed " << seed << " step " << step;
+      if (patch.to != revision) {
+        ASSERT_EQ(patch.from, revision);
+        ASSERT_EQ(patch.from_size, patched.size());
+        if (patch.whole)
+          patched = written;
+        else
+          document::apply_text_edits(patched, patch.edits);
+        revision = patch.to;
+      }
+      ASSERT_EQ(patched.size(), patch.to_size);
+      ASSERT_EQ(patched, whole) << "seed " << seed << " step " << step;
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <random>
 #include <string>
 
 namespace plantora::ui::json_editor {
@@ -211,6 +212,40 @@ TEST_F(JsonEditorStateTest, BadTextIsReportedAndChangesNothing) {
     EXPECT_TRUE(state.apply_error.has_value());
     EXPECT_EQ(project.floors, before.floors);
     EXPECT_EQ(project.config, before.config);
+  }
+}
+
+// The text that follows the canvas is patched frame by frame; edits by hand, a refill from the
+// project or a held text in between must not let a patch land on a text it was not made for.
+TEST_F(JsonEditorStateTest, FollowingTextIsTheProjectsTextThroughMovesEditsAndRefills) {
+  for (int i = 2; i <= 40; ++i)
+    project.floors[0].add_element(rect("room_" + std::to_string(i), "Room", i * 7.0f, 0.0f));
+  std::mt19937 rng(9);
+  for (int step = 0; step < 300; ++step) {
+    for (int k = 0; k < 3; ++k)
+      project.floors[0].elements[rng() % 40].shape.translate(
+          static_cast<float>(rng() % 2000) / 7.0f - 140.0f, 1.5f);
+    const unsigned what = rng() % 8;
+    switch (what) {
+    case 0: // a keystroke that keeps the text valid, then its apply
+      replace_once(state.json_text, "\"name\": \"R", "\"name\": \"Rx");
+      state.text_edited(clock.now());
+      clock.advance(2s);
+      break;
+    case 1:
+      state.sync_from_project(project);
+      break;
+    case 2:
+      state.sync_from_canvas(project);
+      break;
+    default:
+      break;
+    }
+    frame();
+    if (what == 0)
+      continue; // an applied text stays as typed
+    document::Project copy = project;
+    ASSERT_EQ(state.json_text, panel_config_text(copy)) << "step " << step;
   }
 }
 
