@@ -149,8 +149,8 @@ void BM_AutosaveHash(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 
-// What the frame step pays instead of the hash: the detector, after one element moved. Arg:
-// elements.
+// What the frame step pays instead of the hash: the detector, after one element moved, settled
+// (idle and saving frames) or not (the frame that arms). Args: elements, settled.
 void BM_AutosaveDetector(benchmark::State& st) {
   document::Project project = hashed_project(static_cast<int>(st.range(0)));
   document::ProjectChangeDetector detector;
@@ -158,7 +158,7 @@ void BM_AutosaveDetector(benchmark::State& st) {
   for (auto _ : st) {
     project.current_floor_mut().elements[0].shape.translate(dx, 0.0f);
     dx = -dx;
-    benchmark::DoNotOptimize(detector.changed(project));
+    benchmark::DoNotOptimize(detector.changed(project, st.range(1) != 0));
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
@@ -169,9 +169,8 @@ BENCHMARK(BM_AutosaveHash)
     ->Arg(100'000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutosaveDetector)
-    ->ArgName("elements")
-    ->Arg(10'000)
-    ->Arg(100'000)
+    ->ArgNames({"elements", "settled"})
+    ->ArgsProduct({{10'000, 100'000}, {1, 0}})
     ->Unit(benchmark::kMicrosecond);
 
 // The reference: SipHash-1-3 over a flat buffer of 90 bytes per element, about what the change

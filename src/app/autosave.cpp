@@ -160,9 +160,11 @@ void PlantoraApp::run_autosave() {
     return;
   const util::Instant now = clock().now();
   // Armed and not yet due, the hash would change nothing: the step is armed already, and only
-  // the value of the frame that saves is kept. Continuous editing pays it once per save.
-  if (!autosave_dirty_since || autosave_is_due(*autosave_dirty_since, now)) {
-    if (autosave_changes.changed(project))
+  // the value of the frame that saves is kept. Continuous editing pays it once per save. The
+  // frame that arms needs only the first difference; the saving frame settles all of it.
+  const bool armed = autosave_dirty_since.has_value();
+  if (!armed || autosave_is_due(*autosave_dirty_since, now)) {
+    if (autosave_changes.changed(project, armed))
       ++autosave_generation;
   }
   if (!autosave_due(autosave_generation, now, autosave_last_hash, autosave_dirty_since))

@@ -149,11 +149,15 @@ std::uint64_t config_fingerprint(const FloorPlanConfig& config) {
   return f.value();
 }
 
-bool ProjectChangeDetector::changed(const Project& project) {
-  // Both are asked every frame: each remembers its own last value.
-  const bool config_changed = config_.update(config_fingerprint(project.config));
+bool ProjectChangeDetector::changed(const Project& project, bool settle) {
+  // The floors first: they are the cheaper walk, and the one a drag changes.
   const bool floors_changed = floors_.update(shapes_fingerprint(project.floors));
-  return config_changed || floors_changed;
+  if (floors_changed && !settle) {
+    config_.forget();
+    return true;
+  }
+  const bool config_changed = config_.update(config_fingerprint(project.config));
+  return floors_changed || config_changed;
 }
 
 } // namespace plantora::document

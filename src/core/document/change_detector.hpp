@@ -79,8 +79,10 @@ private:
 // each element's id and shape. Call `changed` once per frame.
 class ProjectChangeDetector {
 public:
-  // True when any of those values differs from the last call (and at the first call).
-  bool changed(const Project& project);
+  // True when any of those values differs from the last call (and at the first call). Unless
+  // `settle`, a change of the floors answers at once and the configuration is looked at again
+  // only by the next call, which then counts it as changed.
+  bool changed(const Project& project, bool settle = true);
 
 private:
   ChangeDetector config_;

@@ -101,6 +101,26 @@ TEST(ProjectChangeDetector, ReportsExactlyTheWatchedChanges) {
   }
 }
 
+// Unsettled, a floor change answers before the configuration is looked at; the next call counts
+// the configuration as changed, and a settled one remembers everything again.
+TEST(ProjectChangeDetector, AnUnsettledAnswerLeavesTheConfigurationForTheNextCall) {
+  Project p = Project::make_default();
+  drawing::Element e;
+  e.id = "e";
+  e.shape = drawing::Rect{1, 2, 3, 4};
+  p.floors[0].elements.push_back(e);
+  ProjectChangeDetector detector;
+  detector.changed(p);
+  EXPECT_FALSE(detector.changed(p, false));
+  p.floors[0].elements[0].shape.translate(1, 0);
+  EXPECT_TRUE(detector.changed(p, false));
+  EXPECT_TRUE(detector.changed(p)); // the configuration is not known any more
+  EXPECT_FALSE(detector.changed(p));
+  p.config.poll_interval += 1;
+  EXPECT_TRUE(detector.changed(p, false)); // no floor change: the configuration is looked at
+  EXPECT_FALSE(detector.changed(p));
+}
+
 // Any one bit of any coordinate of any kind of shape is noticed.
 TEST(ProjectChangeDetector, NoticesEveryBitOfACoordinate) {
   const std::vector<drawing::Shape> shapes{
