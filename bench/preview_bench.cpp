@@ -109,7 +109,7 @@ public:
 
 // A frame with the Live Preview open: every element a room of the configuration, a third of
 // them with a reading of their temperature sensor; with `reading_arrives`, one room's reading
-// changes before each frame (its drawing is painted again).
+// changes before each frame (the band of its box is painted again).
 void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
   testing::HeadlessImGui imgui;
   util::TestClock clock;
@@ -147,8 +147,8 @@ void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
   st.counters["rooms"] = static_cast<double>(rooms);
 }
 
-// What every frame with the preview open pays to learn whether its picture still holds: the key
-// over the floor, its rooms and the readings (the same floor and table as above).
+// What every frame with the preview open pays to learn whether its pictures still hold: the key
+// of the floor layer and those of the room box bands (the same floor and table as above).
 void BM_PreviewAreaKey(benchmark::State& st) {
   document::Project project = document::Project::make_default();
   bench_floor::fill(project.current_floor_mut(), static_cast<int>(st.range(0)));
@@ -162,9 +162,15 @@ void BM_PreviewAreaKey(benchmark::State& st) {
   }
   const document::Floor& floor = project.current_floor();
   const auto visible = floor.visible_elements();
-  for (auto _ : st)
-    benchmark::DoNotOptimize(
-        ui::preview_area_key(floor, visible, &project.config.floors[0], readings));
+  const document::FloorConfig& floor_config = project.config.floors[0];
+  const ui::PreviewFit fit = ui::fit_preview({{0, 0}, {900, 600}}, floor);
+  const std::size_t bands = ui::box_band_count(floor_config.rooms.size(), {});
+  std::vector<ui::BoxBand> out;
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(ui::preview_floor_key(floor, visible));
+    ui::box_bands(floor_config, readings, fit, bands, out);
+    benchmark::DoNotOptimize(out.data());
+  }
 }
 BENCHMARK(BM_PreviewAreaKey)->ArgName("elements")->Arg(10'000)->Unit(benchmark::kMicrosecond);
 

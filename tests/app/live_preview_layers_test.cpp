@@ -1,5 +1,5 @@
 // The Live Preview window keeps its drawing in the app's retained layers: painted once, shown as
-// a picture in later frames, painted again when a reading arrives.
+// pictures in later frames; a reading that arrives repaints its room's boxes, not the floor.
 
 #include "app/plantora_app.hpp"
 #include "support/imgui_headless.hpp"
@@ -20,7 +20,7 @@ public:
   void set_clipboard_text(std::string_view) override {}
 };
 
-TEST(LivePreviewLayers, RepaintsOnlyWhenTheReadingsChange) {
+TEST(LivePreviewLayers, AReadingRepaintsOnlyTheBoxes) {
   HeadlessImGui imgui;
   util::TestClock clock;
   ui::ReplayLayerCache layers;
@@ -44,15 +44,17 @@ TEST(LivePreviewLayers, RepaintsOnlyWhenTheReadingsChange) {
   };
   auto texts = [&] {
     std::vector<std::string> out;
-    for (const ui::PaintOp& op : layers.layers[ui::PREVIEW_LAYER].content.ops)
+    for (const ui::PaintOp& op : layers.layers[ui::PREVIEW_BOX_LAYERS].content.ops)
       if (op.kind == ui::PaintKind::Text)
         out.push_back(op.text);
     return out;
   };
   frames(4); // the window settles its size in the first frames
-  const int settled = layers.layers[ui::PREVIEW_LAYER].repaints;
+  const int floor_settled = layers.layers[ui::PREVIEW_LAYER].repaints;
+  const int settled = layers.layers[ui::PREVIEW_BOX_LAYERS].repaints;
   frames(5);
-  EXPECT_EQ(layers.layers[ui::PREVIEW_LAYER].repaints, settled);
+  EXPECT_EQ(layers.layers[ui::PREVIEW_LAYER].repaints, floor_settled);
+  EXPECT_EQ(layers.layers[ui::PREVIEW_BOX_LAYERS].repaints, settled);
   EXPECT_EQ(texts(), (std::vector<std::string>{"Hall", "temperature: --C"}));
 
   {
@@ -61,7 +63,8 @@ TEST(LivePreviewLayers, RepaintsOnlyWhenTheReadingsChange) {
         preview::SensorValue::reading(21.456, "C");
   }
   frames(1);
-  EXPECT_EQ(layers.layers[ui::PREVIEW_LAYER].repaints, settled + 1);
+  EXPECT_EQ(layers.layers[ui::PREVIEW_LAYER].repaints, floor_settled);
+  EXPECT_EQ(layers.layers[ui::PREVIEW_BOX_LAYERS].repaints, settled + 1);
   EXPECT_EQ(texts(), (std::vector<std::string>{"Hall", "temperature: 21.5C"}));
 }
 

@@ -1,4 +1,5 @@
-// The Live Preview area through the GPU's retained layer looks as it does painted directly.
+// The Live Preview area through the GPU's retained layers looks as it does painted directly: the
+// room boxes in transparent bands over the floor, overlapping boxes of different bands included.
 
 #include "document/config.hpp"
 #include "document/project.hpp"
@@ -20,8 +21,10 @@ struct PreviewScene {
   document::Floor floor{"ground", "Ground"};
   document::FloorConfig config{"ground", "Ground", "", {}};
   preview::SensorValues values;
-  ui::RetainedPreviewArea area;
+  // Four rooms a band: the thirty rooms fill all eight bands.
+  ui::RetainedPreviewArea area{ui::BoxBanding{8, 4}};
   std::unique_ptr<GlLayerCache> layers;
+  int frames = 0;
 
   PreviewScene() {
     floor.viewbox_width = 800;
@@ -48,6 +51,9 @@ struct PreviewScene {
     values.rooms["room_2"]["temperature"] = preview::SensorValue::failure("Timeout", "C");
   }
   void frame() {
+    // Before the third frame a reading of a middle band's room arrives.
+    if (++frames == 3)
+      values.rooms["room_14"]["temperature"] = preview::SensorValue::reading(19.04, "C");
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
     ImGui::Begin("preview", nullptr, ImGuiWindowFlags_NoDecoration);
@@ -97,8 +103,8 @@ PreviewRun preview_pixels(bool retained) {
 TEST(PreviewLayers, RetainedFramesMatchDirectOnes) {
   const PreviewRun direct = preview_pixels(false);
   const PreviewRun retained = preview_pixels(true);
-  EXPECT_EQ(retained.shown, 3);
-  EXPECT_EQ(retained.repaints, 1);
+  EXPECT_EQ(retained.shown, 3 * 9);    // the floor and eight bands in every frame
+  EXPECT_EQ(retained.repaints, 9 + 1); // then only the band of the room with the new reading
   ASSERT_EQ(direct.pixels.width, retained.pixels.width);
   ASSERT_EQ(direct.pixels.height, retained.pixels.height);
   ASSERT_FALSE(direct.pixels.rgba.empty());

@@ -10,7 +10,8 @@
 
 namespace plantora::ui {
 
-static_assert(PREVIEW_LAYER > LAYER_MINIMAP_ABOVE, "the preview's layer is its own");
+static_assert(PREVIEW_LAYER > LAYER_MINIMAP_ABOVE && PREVIEW_BOX_LAYERS > PREVIEW_LAYER,
+              "the preview's layers are its own");
 
 namespace {
 
@@ -55,55 +56,83 @@ void add_element(Key& k, const drawing::Element& e) {
   }
 }
 
-void add_rooms(Key& k, const document::FloorConfig& floor_config) {
-  k.add(static_cast<std::uint64_t>(floor_config.rooms.size()));
-  for (const auto& [key, room] : floor_config.rooms) {
-    k.add(key);
-    k.add(room.name);
-    add_v(k, room.center_x, room.center_y);
-    k.add(static_cast<std::uint64_t>(room.sensors.size()));
-    for (const auto& [sensor_key, sensor] : room.sensors) {
-      k.add(sensor_key);
-      k.add(sensor.unit);
-    }
+void add_room(Key& k, const std::string& key, const document::RoomConfig& room) {
+  k.add(key);
+  k.add(room.name);
+  add_v(k, room.center_x, room.center_y);
+  k.add(static_cast<std::uint64_t>(room.sensors.size()));
+  for (const auto& [sensor_key, sensor] : room.sensors) {
+    k.add(sensor_key);
+    k.add(sensor.unit);
   }
 }
 
-void add_readings(Key& k, const std::map<std::string, preview::RoomReadings>& readings) {
-  k.add(static_cast<std::uint64_t>(readings.size()));
-  for (const auto& [room_key, room] : readings) {
-    k.add(room_key);
-    k.add(static_cast<std::uint64_t>(room.size()));
-    for (const auto& [sensor_key, v] : room) {
-      k.add(sensor_key);
-      k.add(v.value ? std::bit_cast<std::uint64_t>(*v.value) : 0u);
-      k.add(static_cast<std::uint64_t>(v.value.has_value()) |
-            (static_cast<std::uint64_t>(v.error.has_value()) << 1));
-      if (v.error)
-        k.add(*v.error);
-      k.add(v.unit);
-    }
+void add_room_readings(Key& k, const preview::RoomReadings& room) {
+  k.add(static_cast<std::uint64_t>(room.size()));
+  for (const auto& [sensor_key, v] : room) {
+    k.add(sensor_key);
+    k.add(v.value ? std::bit_cast<std::uint64_t>(*v.value) : 0u);
+    k.add(static_cast<std::uint64_t>(v.value.has_value()) |
+          (static_cast<std::uint64_t>(v.error.has_value()) << 1));
+    if (v.error)
+      k.add(*v.error);
+    k.add(v.unit);
   }
 }
 
 } // namespace
 
-std::uint64_t preview_area_key(const document::Floor& floor,
-                               std::span<const drawing::Element* const> visible,
-                               const document::FloorConfig* floor_config,
-                               const std::map<std::string, preview::RoomReadings>& readings) {
+std::size_t box_band_count(std::size_t rooms, const BoxBanding& banding) {
+  const std::size_t per_band = std::max<std::size_t>(banding.min_rooms_per_band, 1);
+  // Never more bands than the preview has slots for.
+  const std::size_t most =
+      std::clamp<std::size_t>(banding.max_bands, 1, std::size_t{PREVIEW_MAX_BOX_BANDS});
+  return std::min(rooms / per_band + (rooms % per_band != 0), most);
+}
+
+void box_bands(const document::FloorConfig& floor_config,
+               const std::map<std::string, preview::RoomReadings>& readings, const PreviewFit& fit,
+               std::size_t band_count, std::vector<BoxBand>& out) {
+  out.clear();
+  const std::size_t n = floor_config.rooms.size();
+  if (n == 0 || band_count == 0)
+    return;
+  // Both maps are in key order: the rooms' entries of the table are found in one walk.
+  auto room = floor_config.rooms.begin();
+  auto reading = readings.begin();
+  std::size_t i = 0;
+  for (std::size_t b = 0; b < band_count; ++b) {
+    const std::size_t end = (b + 1) * n / band_count;
+    BoxBand band{room, i, end - i, 0};
+    Key k;
+    add_v(k, fit.origin.x, fit.origin.y);
+    add_f(k, fit.scale);
+    k.add(static_cast<std::uint64_t>(band.count));
+    for (; i < end; ++i, ++room) {
+      add_room(k, room->first, room->second);
+      while (reading != readings.end() && reading->first < room->first)
+        ++reading;
+      const bool fetched = reading != readings.end() && reading->first == room->first;
+      k.add(static_cast<std::uint64_t>(fetched));
+      if (fetched)
+        add_room_readings(k, reading->second);
+    }
+    band.key = k.value();
+    out.push_back(band);
+  }
+}
+
+std::uint64_t preview_floor_key(const document::Floor& floor,
+                                std::span<const drawing::Element* const> visible) {
   Key k;
   add_v(k, floor.viewbox_width, floor.viewbox_height);
   k.add(static_cast<std::uint64_t>(visible.size()));
   for (const drawing::Element* e : visible)
     add_element(k, *e);
-  k.add(static_cast<std::uint64_t>(floor_config != nullptr));
-  if (floor_config) {
-    add_rooms(k, *floor_config);
-    add_readings(k, readings);
-  }
   return k.value();
 }
+
+RetainedPreviewArea::RetainedPreviewArea(BoxBanding banding) : banding_(banding) {}
 
 // As Floor::visible_elements, into a buffer kept between frames.
 void RetainedPreviewArea::collect_visible(const document::Floor& floor) {
@@ -124,27 +153,37 @@ void RetainedPreviewArea::paint(Painter& target, LayerCache* layers, const Scree
                                 preview::SensorValues& values) {
   collect_visible(floor);
   const PreviewFit fit = fit_preview(area, floor);
-  std::uint64_t key = 0;
-  box_count_ = 0;
-  // The key before the boxes: a layer that still holds spares building their lines.
-  auto boxes_needed = [&](const std::map<std::string, preview::RoomReadings>& readings) {
-    if (layers == nullptr)
-      return true;
-    key = preview_area_key(floor, visible_, floor_config, readings);
-    return !layers->holds(PREVIEW_LAYER, area, key);
-  };
+  bands_.clear();
   if (floor_config) {
     std::lock_guard lock(values.mutex);
-    if (boxes_needed(values.rooms))
-      box_count_ = room_boxes(*floor_config, values.rooms, fit, boxes_);
-  } else {
-    static const std::map<std::string, preview::RoomReadings> none;
-    boxes_needed(none);
+    const std::size_t rooms = floor_config->rooms.size();
+    box_bands(*floor_config, values.rooms, fit, box_band_count(rooms, banding_), bands_);
+    if (boxes_.size() < rooms)
+      boxes_.resize(rooms);
+    // Lines only for the bands whose pictures no longer hold.
+    for (std::size_t b = 0; b < bands_.size(); ++b) {
+      const BoxBand& band = bands_[b];
+      if (layers && layers->holds(PREVIEW_BOX_LAYERS + static_cast<int>(b), area, band.key))
+        continue;
+      auto room = band.begin;
+      for (std::size_t i = band.first; i < band.first + band.count; ++i, ++room) {
+        const auto found = values.rooms.find(room->first);
+        room_box_lines(room->second, found == values.rooms.end() ? nullptr : &found->second,
+                       boxes_[i].lines);
+        boxes_[i].center = fit.at(room->second.center_x, room->second.center_y);
+      }
+    }
   }
-  paint_layer(layers, PREVIEW_LAYER, area, key, target, [&](Painter& p) {
-    paint_preview_floor(p, area, fit, visible_, scratch_);
-    paint_room_boxes(p, std::span<const RoomBox>(boxes_.data(), box_count_));
-  });
+  const std::uint64_t floor_key = layers ? preview_floor_key(floor, visible_) : 0;
+  paint_layer(layers, PREVIEW_LAYER, area, floor_key, target,
+              [&](Painter& p) { paint_preview_floor(p, area, fit, visible_, scratch_); });
+  for (std::size_t b = 0; b < bands_.size(); ++b) {
+    const BoxBand& band = bands_[b];
+    paint_layer(
+        layers, PREVIEW_BOX_LAYERS + static_cast<int>(b), area, band.key, target, [&](Painter& p) {
+          paint_room_boxes(p, std::span<const RoomBox>(boxes_.data() + band.first, band.count));
+        });
+  }
 }
 
 } // namespace plantora::ui

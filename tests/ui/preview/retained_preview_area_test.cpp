@@ -62,13 +62,17 @@ std::vector<PaintOp> retained(RetainedPreviewArea& r, LayerCache* cache, Scene& 
   return p.ops;
 }
 
-// Every change that shows repaints the layer, and what it shows is always the direct painting.
+// Small bands, so that the eight rooms of the scene span several of them.
+constexpr BoxBanding SMALL_BANDS{3, 2};
+
+// Every change that shows repaints a layer, and what the layers show together is always the
+// direct painting, also as rooms come and go and so move between bands.
 TEST(RetainedPreviewArea, ShowsWhatADirectPaintingShowsAfterRandomChanges) {
   Scene s;
   ReplayLayerCache cache;
-  RetainedPreviewArea area;
+  RetainedPreviewArea area(SMALL_BANDS);
   ASSERT_EQ(retained(area, &cache, s, &s.config), s.direct(&s.config));
-  ASSERT_EQ(cache.repaints(), 1);
+  ASSERT_EQ(cache.repaints(), 4); // the floor and three bands
 
   auto element = [&](std::size_t i) -> drawing::Element& {
     return s.floor.elements[i % s.floor.elements.size()];
@@ -105,9 +109,16 @@ TEST(RetainedPreviewArea, ShowsWhatADirectPaintingShowsAfterRandomChanges) {
         room(i).sensors["co2"] = {"", "ppm", {}, {}};
       },
       [&](std::size_t i, float) { room(i).sensors.begin()->second.unit = "F"; },
-      [&](std::size_t, float) {
-        if (s.config.rooms.size() > 1)
-          s.config.rooms.erase(s.config.rooms.begin());
+      [&](std::size_t i, float) {
+        if (s.config.rooms.size() > 1) {
+          auto it = s.config.rooms.begin();
+          std::advance(it, static_cast<long>(i % s.config.rooms.size()));
+          s.config.rooms.erase(it);
+        }
+      },
+      [&](std::size_t i, float v) {
+        s.config.rooms["room_" + std::to_string(i % 12)] = {
+            "New " + std::to_string(i), v, 40, {{"temperature", {"", "C", {}, {}}}}};
       },
       [&](std::size_t i, float v) {
         std::lock_guard lock(s.values.mutex);
@@ -138,27 +149,67 @@ TEST(RetainedPreviewArea, ShowsWhatADirectPaintingShowsAfterRandomChanges) {
     const std::vector<PaintOp> expected = s.direct(&s.config);
     const int repaints = cache.repaints();
     ASSERT_EQ(retained(area, &cache, s, &s.config), expected) << "change " << what;
-    // A change that paints the same may keep the layer; one that shows must repaint it.
+    // A change that paints the same may keep the layers; one that shows must repaint one.
     if (expected != before) {
-      ASSERT_EQ(cache.repaints(), repaints + 1) << "change " << what;
+      ASSERT_GT(cache.repaints(), repaints) << "change " << what;
     }
-    // The next frame, nothing changed: the picture is shown again as it is.
+    // The next frame, nothing changed: the pictures are shown again as they are.
+    const int after = cache.repaints();
     ASSERT_EQ(retained(area, &cache, s, &s.config), expected);
-    ASSERT_LE(cache.repaints(), repaints + 1);
+    ASSERT_EQ(cache.repaints(), after);
   }
+}
+
+// A reading repaints the band of its room only; the rooms are split 2, 3, 3 in map order.
+TEST(RetainedPreviewArea, AReadingRepaintsOnlyTheBandOfItsRoom) {
+  Scene s;
+  ReplayLayerCache cache;
+  RetainedPreviewArea area(SMALL_BANDS);
+  retained(area, &cache, s, &s.config);
+  const struct {
+    const char* room;
+    int slot;
+  } cases[] = {{"room_1", PREVIEW_BOX_LAYERS},     {"room_2", PREVIEW_BOX_LAYERS},
+               {"room_3", PREVIEW_BOX_LAYERS + 1}, {"room_5", PREVIEW_BOX_LAYERS + 1},
+               {"room_6", PREVIEW_BOX_LAYERS + 2}, {"room_8", PREVIEW_BOX_LAYERS + 2}};
+  for (const auto& c : cases) {
+    std::map<int, int> before;
+    for (const auto& [slot, layer] : cache.layers)
+      before[slot] = layer.repaints;
+    s.values.rooms[c.room]["temperature"] = preview::SensorValue::reading(30.25, "C");
+    ASSERT_EQ(retained(area, &cache, s, &s.config), s.direct(&s.config)) << c.room;
+    for (const auto& [slot, layer] : cache.layers)
+      EXPECT_EQ(layer.repaints, before[slot] + (slot == c.slot)) << c.room << " slot " << slot;
+  }
+  // A reading for a room that is not configured shows nowhere.
+  s.values.rooms["elsewhere"]["temperature"] = preview::SensorValue::reading(1, "C");
+  const int repaints = cache.repaints();
+  EXPECT_EQ(retained(area, &cache, s, &s.config), s.direct(&s.config));
+  EXPECT_EQ(cache.repaints(), repaints);
+}
+
+TEST(BoxBands, SplitsRoomsIntoFewConsecutiveRuns) {
+  const struct {
+    std::size_t rooms;
+    std::size_t bands;
+  } cases[] = {{0, 0}, {1, 1}, {128, 1}, {129, 2}, {1000, 8}, {10'000, 8}};
+  for (const auto& c : cases)
+    EXPECT_EQ(box_band_count(c.rooms, {}), c.bands) << c.rooms;
+  // A caller cannot ask for more bands than there are slots.
+  EXPECT_EQ(box_band_count(100, {50, 1}), std::size_t{PREVIEW_MAX_BOX_BANDS});
 }
 
 TEST(RetainedPreviewArea, KeepsTheLayerWhileOnlyUndrawnThingsChange) {
   Scene s;
   ReplayLayerCache cache;
-  RetainedPreviewArea area;
+  RetainedPreviewArea area(SMALL_BANDS);
   retained(area, &cache, s, &s.config);
   s.floor.elements[0].name = "Renamed";
   s.floor.elements[0].rotation = 30;                                        // drawn unrotated
   std::get<drawing::Path>(s.floor.elements[3].shape.kind).segments.clear(); // paths not drawn
   s.config.rooms.begin()->second.sensors.begin()->second.url = "http://other";
   EXPECT_EQ(retained(area, &cache, s, &s.config), s.direct(&s.config));
-  EXPECT_EQ(cache.repaints(), 1);
+  EXPECT_EQ(cache.repaints(), 4);
 }
 
 TEST(RetainedPreviewArea, WithoutConfigurationOrCacheMatchesTheDirectPainting) {
