@@ -5,6 +5,7 @@
 // file, every frame also pays the change hash; it is measured alone as well.
 
 #include "../tests/support/imgui_headless.hpp"
+#include "../tests/support/null_shell.hpp"
 #include "app/autosave.hpp"
 #include "app/plantora_app.hpp"
 #include "bench_floor.hpp"
@@ -23,13 +24,7 @@ namespace {
 
 using namespace plantora;
 
-class NullShell final : public app::Shell {
-public:
-  void request_repaint() override {}
-  void request_repaint_after(double) override {}
-  void close() override {}
-  void set_clipboard_text(std::string_view) override {}
-};
+using testing::NullShell;
 
 struct App {
   testing::HeadlessImGui imgui;

@@ -4,6 +4,7 @@
 // 8 ms).
 
 #include "../tests/support/imgui_headless.hpp"
+#include "../tests/support/null_shell.hpp"
 #include "app/plantora_app.hpp"
 #include "bench_floor.hpp"
 #include "platform/curl_http_client.hpp"
@@ -99,13 +100,7 @@ void BM_FetchRun200Sensors(benchmark::State& st) {
 }
 BENCHMARK(BM_FetchRun200Sensors)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class NullShell final : public app::Shell {
-public:
-  void request_repaint() override {}
-  void request_repaint_after(double) override {}
-  void close() override {}
-  void set_clipboard_text(std::string_view) override {}
-};
+using testing::NullShell;
 
 // A frame with the Live Preview open: every element a room of the configuration, a third of
 // them with a reading of their temperature sensor; with `reading_arrives`, one room's reading

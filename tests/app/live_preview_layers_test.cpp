@@ -3,6 +3,7 @@
 
 #include "app/plantora_app.hpp"
 #include "support/imgui_headless.hpp"
+#include "support/null_shell.hpp"
 #include "ui/paint/replay_layer_cache.hpp"
 #include "ui/preview/retained_preview_area.hpp"
 #include "util/clock.hpp"
@@ -11,14 +12,6 @@
 
 namespace plantora::testing {
 namespace {
-
-class NullShell final : public app::Shell {
-public:
-  void request_repaint() override {}
-  void request_repaint_after(double) override {}
-  void close() override {}
-  void set_clipboard_text(std::string_view) override {}
-};
 
 TEST(LivePreviewLayers, AReadingRepaintsOnlyTheBoxes) {
   HeadlessImGui imgui;
