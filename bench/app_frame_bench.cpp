@@ -4,8 +4,6 @@
 // a drag frame; at 100,000, 4 ms idle and 16 ms in a drag frame. With auto-save on and a current
 // file, every frame also pays the change hash; it is measured alone as well.
 
-#include "../tests/support/imgui_headless.hpp"
-#include "../tests/support/null_shell.hpp"
 #include "app/autosave.hpp"
 #include "app/plantora_app.hpp"
 #include "bench_floor.hpp"
@@ -24,23 +22,7 @@ namespace {
 
 using namespace plantora;
 
-using testing::NullShell;
-
-struct App {
-  testing::HeadlessImGui imgui;
-  util::TestClock clock;
-  bench_floor::CpuLayerCache layers;
-  app::PlantoraApp app{app::AppEnvironment{
-      .clock = &clock, .recent_files_path = std::nullopt, .canvas_layers = &layers}};
-  NullShell shell;
-
-  explicit App(int elements = 10'000) {
-    bench_floor::fill(app.project.current_floor_mut(), elements);
-  }
-
-  // Times `update` alone; the toolkit's NewFrame and Render are left out.
-  double frame() { return bench::timed_frame(app, shell, clock); }
-};
+using App = bench::BenchApp;
 
 // Arg: the number of elements on the floor.
 void BM_AppUpdateIdle(benchmark::State& st) {

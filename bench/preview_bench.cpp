@@ -4,7 +4,6 @@
 // 8 ms).
 
 #include "../tests/support/imgui_headless.hpp"
-#include "../tests/support/null_shell.hpp"
 #include "app/plantora_app.hpp"
 #include "bench_floor.hpp"
 #include "platform/curl_http_client.hpp"
@@ -100,19 +99,12 @@ void BM_FetchRun200Sensors(benchmark::State& st) {
 }
 BENCHMARK(BM_FetchRun200Sensors)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-using testing::NullShell;
-
 // A frame with the Live Preview open: every element a room of the configuration, a third of
 // them with a reading of their temperature sensor; with `reading_arrives`, one room's reading
 // changes before each frame (the band of its box is painted again).
 void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
-  testing::HeadlessImGui imgui;
-  util::TestClock clock;
-  bench_floor::CpuLayerCache layers;
-  app::PlantoraApp app{app::AppEnvironment{
-      .clock = &clock, .recent_files_path = std::nullopt, .canvas_layers = &layers}};
-  NullShell shell;
-  bench_floor::fill(app.project.current_floor_mut(), static_cast<int>(st.range(0)));
+  bench::BenchApp a(static_cast<int>(st.range(0)));
+  app::PlantoraApp& app = a.app;
   app.project.sync_config_from_floors();
   std::size_t rooms = 0;
   for (auto& [key, room] : app.project.config.floors[0].rooms) {
@@ -123,10 +115,9 @@ void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
   }
   app.preview.auto_refresh = false;
   app.open_preview_window();
-  imgui.mouse_to({600, 400});
-  auto frame = [&] { return bench::timed_frame(app, shell, clock); };
+  a.imgui.mouse_to({600, 400});
   for (int i = 0; i < 5; ++i)
-    frame();
+    a.frame();
   // While a run stores readings, a room changes before most frames.
   const bool arriving = st.range(1) != 0;
   const std::string arriving_room = app.project.config.floors[0].rooms.begin()->first;
@@ -137,7 +128,7 @@ void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
       app.preview.sensor_values->rooms[arriving_room]["temperature"] =
           preview::SensorValue::reading(reading += 0.1, "C");
     }
-    st.SetIterationTime(frame());
+    st.SetIterationTime(a.frame());
   }
   st.counters["rooms"] = static_cast<double>(rooms);
 }

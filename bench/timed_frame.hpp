@@ -1,9 +1,13 @@
 #pragma once
 // One application frame with the test clock moved on by 16 ms; only `update` is timed, the
-// toolkit's NewFrame and Render are left out. Returns seconds.
+// toolkit's NewFrame and Render are left out. Returns seconds. And the application that the
+// frame benchmarks drive: headless, on the test clock, with the bench floor.
 
+#include "../tests/support/imgui_headless.hpp"
+#include "../tests/support/null_shell.hpp"
 #include "app/plantora_app.hpp"
 #include "app/shell.hpp"
+#include "bench_floor.hpp"
 #include "util/clock.hpp"
 
 #include <imgui.h>
@@ -21,5 +25,20 @@ inline double timed_frame(app::PlantoraApp& app, app::Shell& shell, util::TestCl
   ImGui::Render();
   return std::chrono::duration<double>(t1 - t0).count();
 }
+
+struct BenchApp {
+  testing::HeadlessImGui imgui;
+  util::TestClock clock;
+  bench_floor::CpuLayerCache layers;
+  app::PlantoraApp app{app::AppEnvironment{
+      .clock = &clock, .recent_files_path = std::nullopt, .canvas_layers = &layers}};
+  testing::NullShell shell;
+
+  explicit BenchApp(int elements = 10'000) {
+    bench_floor::fill(app.project.current_floor_mut(), elements);
+  }
+
+  double frame() { return timed_frame(app, shell, clock); }
+};
 
 } // namespace plantora::bench
