@@ -2,6 +2,7 @@
 
 #include "util/word_key.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -110,7 +111,15 @@ std::uint64_t shapes_fingerprint(const std::vector<Floor>& floors) {
   return f.value();
 }
 
-std::uint64_t config_fingerprint(const FloorPlanConfig& config) {
+std::uint64_t config_fingerprint(const FloorPlanConfig& config, std::vector<const void*>* entries) {
+  constexpr std::size_t AHEAD = 16;
+  std::vector<const void*> last;
+  if (entries != nullptr) {
+    last.swap(*entries);
+    for (std::size_t k = 0; k < std::min(AHEAD, last.size()); ++k)
+      __builtin_prefetch(last[k]);
+  }
+  std::size_t walked = 0;
   Fingerprint f;
   f.add(config.poll_interval);
   f.add(static_cast<std::uint64_t>(config.floors.size()));
@@ -119,7 +128,14 @@ std::uint64_t config_fingerprint(const FloorPlanConfig& config) {
     f.add(floor.name);
     f.add(floor.svg_path);
     f.add(static_cast<std::uint64_t>(floor.rooms.size()));
-    for (const auto& [key, room] : floor.rooms) {
+    for (const auto& entry : floor.rooms) {
+      if (entries != nullptr) {
+        if (walked + AHEAD < last.size())
+          __builtin_prefetch(last[walked + AHEAD]);
+        entries->push_back(&entry);
+        ++walked;
+      }
+      const auto& [key, room] = entry;
       util::WordKey k;
       k.add(key);
       k.add(room.name);
@@ -156,7 +172,7 @@ bool ProjectChangeDetector::changed(const Project& project, bool settle) {
     config_.forget();
     return true;
   }
-  const bool config_changed = config_.update(config_fingerprint(project.config));
+  const bool config_changed = config_.update(config_fingerprint(project.config, &room_entries_));
   return floors_changed || config_changed;
 }
 

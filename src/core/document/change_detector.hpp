@@ -87,12 +87,18 @@ public:
 private:
   ChangeDetector config_;
   ChangeDetector floors_;
+  // Where the rooms' map entries were at the last walk, in walk order: asked for ahead of the
+  // walk, which otherwise waits for each entry in turn. Stale addresses only cost the hint.
+  std::vector<const void*> room_entries_;
 };
 
 // The fingerprint of the floors' ids, names and each element's id and shape.
 std::uint64_t shapes_fingerprint(const std::vector<Floor>& floors);
 
-// The fingerprint of every value of the configuration, the access token included.
-std::uint64_t config_fingerprint(const FloorPlanConfig& config);
+// The fingerprint of every value of the configuration, the access token included. With
+// `entries`, the map entries listed there are prefetched ahead of the walk, and the list is
+// replaced by the entries this walk met.
+std::uint64_t config_fingerprint(const FloorPlanConfig& config,
+                                 std::vector<const void*>* entries = nullptr);
 
 } // namespace plantora::document

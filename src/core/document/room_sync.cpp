@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 namespace plantora::document {
 
@@ -20,10 +21,11 @@ std::uint64_t centre_bits(const drawing::Element& e) {
 // Asks for the memory of a room's map entry ahead of the walk. The address is where the entry
 // was at the last walk and may be stale; a prefetch only hints and never faults.
 void prefetch_entry(const void* entry) {
-  const char* at = static_cast<const char*>(entry);
-  __builtin_prefetch(at - 32); // the tree links before the entry
-  __builtin_prefetch(at + 32);
-  __builtin_prefetch(at + 96);
+  // Counted as a number: the address may no longer point at anything.
+  const auto at = reinterpret_cast<std::uintptr_t>(entry);
+  __builtin_prefetch(reinterpret_cast<const void*>(at - 32)); // the tree links before the entry
+  __builtin_prefetch(reinterpret_cast<const void*>(at + 32));
+  __builtin_prefetch(reinterpret_cast<const void*>(at + 96));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #pragma once
-// The key of one record's values for noticing that it changed. Each word is weighted by an odd
-// multiplier of its own place and summed, so the multiplies of a record run side by side rather
-// than in one chain, and any one changed word changes the sum. Callers fold the records' values
-// into a chain of their own, which keeps the records' order.
+// The key of one record's values for noticing that it changed. Each word is mixed on its own,
+// with a salt of its place, and the results are summed, so the multiplies of a record run side
+// by side rather than in one chain. The mix is not linear in the word, so changed words cancel
+// out of the sum only by chance, never by the pattern of the change (the same bit flipped in two
+// words, or two words swapped). Callers fold the records' values into a chain of their own,
+// which keeps the records' order.
 
 #include <bit>
 #include <cstdint>
@@ -14,8 +16,10 @@ namespace plantora::util {
 class WordKey {
 public:
   void add(std::uint64_t w) {
-    sum_ += w * weight_;
-    weight_ += STEP;
+    // Both halves of the full product: the high half carries what the low half drops.
+    const unsigned __int128 p = static_cast<unsigned __int128>(w ^ salt_) * MUL;
+    sum_ += static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
+    salt_ += STEP;
   }
   void add(float v) { add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v))); }
   void add(float x, float y) {
@@ -60,10 +64,10 @@ private:
     return w;
   }
 
-  // Even, so that every weight stays odd and no word's change can vanish from the sum.
-  static constexpr std::uint64_t STEP = 0x9E3779B97F4A7C16ull;
+  static constexpr std::uint64_t MUL = 0xE7037ED1A0B428DBull;
+  static constexpr std::uint64_t STEP = 0x9E3779B97F4A7C15ull;
   std::uint64_t sum_ = 0;
-  std::uint64_t weight_ = 0xBF58476D1CE4E5B9ull;
+  std::uint64_t salt_ = 0xBF58476D1CE4E5B9ull;
 };
 
 } // namespace plantora::util

@@ -158,6 +158,16 @@ TEST(ProjectChangeDetector, NoticesEveryBitOfACoordinate) {
       EXPECT_TRUE(detector.changed(p)) << "kind " << shape.kind.index() << " bit " << bit;
     }
   }
+  // A vertical wall mirrored across x = 0: only the sign bits of both ends change.
+  Project p = Project::make_default();
+  drawing::Element wall;
+  wall.id = "w";
+  wall.shape = drawing::Line{{-50, 0}, {-50, 100}};
+  p.floors[0].elements.push_back(wall);
+  ProjectChangeDetector detector;
+  detector.changed(p);
+  p.floors[0].elements[0].shape = drawing::Line{{50, 0}, {50, 100}};
+  EXPECT_TRUE(detector.changed(p));
 }
 
 } // namespace

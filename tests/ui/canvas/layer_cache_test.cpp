@@ -76,6 +76,11 @@ TEST(LayerCache, AnyChangeOfWhatIsPaintedRepaints) {
     int repaints;
   } cases[] = {
       {"nothing", [](LayeredFixture&) {}, 0},
+      {"line mirrored across x = 0 (only the sign bits change)",
+       [](LayeredFixture& f) {
+         f.element("d").shape = drawing::Line{{-500, 10}, {-600, 90}};
+       },
+       1},
       {"element moved",
        [](LayeredFixture& f) { std::get<drawing::Rect>(f.element("a").shape.kind).x += 0.25f; }, 1},
       {"element renamed", [](LayeredFixture& f) { f.element("e").name = "Kitchen"; }, 1},
