@@ -1,5 +1,6 @@
 #include "document/change_detector.hpp"
 
+#include "util/prefetch.hpp"
 #include "util/word_key.hpp"
 
 #include <algorithm>
@@ -112,12 +113,12 @@ std::uint64_t shapes_fingerprint(const std::vector<Floor>& floors) {
 }
 
 std::uint64_t config_fingerprint(const FloorPlanConfig& config, std::vector<const void*>* entries) {
-  constexpr std::size_t AHEAD = 16;
+  constexpr std::size_t AHEAD = 32;
   std::vector<const void*> last;
   if (entries != nullptr) {
     last.swap(*entries);
     for (std::size_t k = 0; k < std::min(AHEAD, last.size()); ++k)
-      __builtin_prefetch(last[k]);
+      util::prefetch_map_entry(last[k]);
   }
   std::size_t walked = 0;
   Fingerprint f;
@@ -131,7 +132,7 @@ std::uint64_t config_fingerprint(const FloorPlanConfig& config, std::vector<cons
     for (const auto& entry : floor.rooms) {
       if (entries != nullptr) {
         if (walked + AHEAD < last.size())
-          __builtin_prefetch(last[walked + AHEAD]);
+          util::prefetch_map_entry(last[walked + AHEAD]);
         entries->push_back(&entry);
         ++walked;
       }

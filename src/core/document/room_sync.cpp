@@ -1,5 +1,7 @@
 #include "document/room_sync.hpp"
 
+#include "util/prefetch.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -18,16 +20,6 @@ std::uint64_t centre_bits(const drawing::Element& e) {
   return centre_bits(c.x, c.y);
 }
 
-// Asks for the memory of a room's map entry ahead of the walk. The address is where the entry
-// was at the last walk and may be stale; a prefetch only hints and never faults.
-void prefetch_entry(const void* entry) {
-  // Counted as a number: the address may no longer point at anything.
-  const auto at = reinterpret_cast<std::uintptr_t>(entry);
-  __builtin_prefetch(reinterpret_cast<const void*>(at - 32)); // the tree links before the entry
-  __builtin_prefetch(reinterpret_cast<const void*>(at + 32));
-  __builtin_prefetch(reinterpret_cast<const void*>(at + 96));
-}
-
 } // namespace
 
 bool RoomSync::rooms_unchanged(FloorState& state, const FloorConfig& config) {
@@ -35,14 +27,14 @@ bool RoomSync::rooms_unchanged(FloorState& state, const FloorConfig& config) {
     return false;
   // The walk goes from entry to entry of the map, a cache miss each; asking ahead for the
   // entries the last walk met hides most of them.
-  constexpr std::size_t AHEAD = 16;
+  constexpr std::size_t AHEAD = 32;
   const std::size_t n = state.rooms.size();
   for (std::size_t k = 0; k < std::min(AHEAD, n); ++k)
-    prefetch_entry(state.rooms[k].entry);
+    util::prefetch_map_entry(state.rooms[k].entry);
   auto it = config.rooms.begin();
   for (std::size_t k = 0; k < n; ++k, ++it) {
     if (k + AHEAD < n)
-      prefetch_entry(state.rooms[k + AHEAD].entry);
+      util::prefetch_map_entry(state.rooms[k + AHEAD].entry);
     Room& r = state.rooms[k];
     if (r.key != it->first || r.name != it->second.name ||
         r.centre != centre_bits(it->second.center_x, it->second.center_y) ||
