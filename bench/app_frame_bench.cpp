@@ -24,9 +24,26 @@ using namespace plantora;
 
 using App = bench::BenchApp;
 
-// Arg: the number of elements on the floor.
+// A current file for the auto-save benchmarks, removed at the end.
+struct BenchFile {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("plantora_bench_" + std::to_string(::getpid()) + ".svj");
+  ~BenchFile() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+};
+
+// Args: the number of elements on the floor; auto-save on with a current file (1) or not (0).
+// With auto-save, the step has saved and is idle, so every frame pays the settled detector.
 void BM_AppUpdateIdle(benchmark::State& st) {
   App a(static_cast<int>(st.range(0)));
+  const BenchFile file;
+  if (st.range(1) != 0) {
+    a.app.current_file = file.path;
+    a.frame();                                 // arms
+    a.clock.advance(std::chrono::seconds(31)); // the next frame saves
+  }
   a.imgui.mouse_to({600, 400});
   for (int i = 0; i < 5; ++i)
     a.frame();
@@ -35,9 +52,8 @@ void BM_AppUpdateIdle(benchmark::State& st) {
   st.counters["layer_repaints"] = static_cast<double>(a.layers.repaints());
 }
 BENCHMARK(BM_AppUpdateIdle)
-    ->ArgName("elements")
-    ->Arg(10'000)
-    ->Arg(100'000)
+    ->ArgNames({"elements", "auto_save"})
+    ->ArgsProduct({{10'000, 100'000}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -93,13 +109,10 @@ BENCHMARK(BM_AppUpdateDragging100)
 // floor, auto-save on (1) or off (0, the reference at the same size).
 void BM_AppUpdateDragging100Autosave(benchmark::State& st) {
   App a(static_cast<int>(st.range(0)));
-  const auto file = std::filesystem::temp_directory_path() /
-                    ("plantora_bench_" + std::to_string(::getpid()) + ".svj");
+  const BenchFile file;
   a.app.auto_save = st.range(1) != 0;
-  a.app.current_file = file;
+  a.app.current_file = file.path;
   drag_frames(st, a);
-  std::error_code ec;
-  std::filesystem::remove(file, ec);
 }
 BENCHMARK(BM_AppUpdateDragging100Autosave)
     ->ArgNames({"elements", "auto_save"})
