@@ -107,13 +107,19 @@ void BM_LoadProject(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 
+// Our writer holding every member, finished.
+tar::TarWriter written(const util::WallClock& clock) {
+  tar::TarWriter w(clock);
+  for (const auto& [name, bytes] : members())
+    (void)w.add(name, bytes);
+  w.finish();
+  return w;
+}
+
 void BM_TarWriteOurs(benchmark::State& state) {
   const util::SystemWallClock clock;
   for (auto _ : state) {
-    tar::TarWriter w(clock);
-    for (const auto& [name, bytes] : members())
-      (void)w.add(name, bytes);
-    w.finish();
+    const tar::TarWriter w = written(clock);
     benchmark::DoNotOptimize(w.pieces().data());
   }
 }
@@ -122,10 +128,7 @@ void BM_TarWriteOurs(benchmark::State& state) {
 void BM_TarWriteOursAsString(benchmark::State& state) {
   const util::SystemWallClock clock;
   for (auto _ : state) {
-    tar::TarWriter w(clock);
-    for (const auto& [name, bytes] : members())
-      (void)w.add(name, bytes);
-    w.finish();
+    const tar::TarWriter w = written(clock);
     benchmark::DoNotOptimize(w.bytes());
   }
 }

@@ -10,6 +10,8 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace plantora::document::tar {
@@ -55,6 +57,22 @@ std::string archive_text(struct archive* a, std::string_view fallback) {
   return text ? std::string(text) : std::string(fallback);
 }
 
+// Hands the current member's data to `take` a chunk at a time; stops at the first error that
+// the archive or `take` reports.
+template <class Take>
+std::expected<void, std::string> for_each_chunk(struct archive* a, Take take) {
+  std::array<char, chunk_size> buf;
+  for (;;) {
+    const la_ssize_t n = archive_read_data(a, buf.data(), buf.size());
+    if (n < 0)
+      return std::unexpected(archive_text(a, "damaged archive"));
+    if (n == 0)
+      return {};
+    if (auto error = take(std::string_view(buf.data(), static_cast<std::size_t>(n))))
+      return std::unexpected(std::move(*error));
+  }
+}
+
 // A member to keep: read whole, at most the cap.
 std::expected<std::string, std::string> read_kept(struct archive* a, struct archive_entry* entry,
                                                   std::string_view name) {
@@ -67,17 +85,15 @@ std::expected<std::string, std::string> read_kept(struct archive* a, struct arch
       return std::unexpected(too_large);
     text.reserve(static_cast<std::size_t>(size));
   }
-  std::array<char, chunk_size> buf;
-  for (;;) {
-    const la_ssize_t n = archive_read_data(a, buf.data(), buf.size());
-    if (n < 0)
-      return std::unexpected(archive_text(a, "damaged archive"));
-    if (n == 0)
-      break;
-    if (text.size() + static_cast<std::size_t>(n) > max_kept_member_bytes)
-      return std::unexpected(too_large);
-    text.append(buf.data(), static_cast<std::size_t>(n));
-  }
+  if (auto read = for_each_chunk(a,
+                                 [&](std::string_view chunk) -> std::optional<std::string> {
+                                   if (text.size() + chunk.size() > max_kept_member_bytes)
+                                     return too_large;
+                                   text.append(chunk);
+                                   return std::nullopt;
+                                 });
+      !read)
+    return std::unexpected(read.error());
   if (!util::is_valid_utf8(text))
     return std::unexpected(std::string(invalid_utf8));
   return text;
@@ -86,16 +102,14 @@ std::expected<std::string, std::string> read_kept(struct archive* a, struct arch
 // A member to drop: streamed and checked, never stored.
 std::expected<void, std::string> check_dropped(struct archive* a) {
   Utf8Stream utf8;
-  std::array<char, chunk_size> buf;
-  for (;;) {
-    const la_ssize_t n = archive_read_data(a, buf.data(), buf.size());
-    if (n < 0)
-      return std::unexpected(archive_text(a, "damaged archive"));
-    if (n == 0)
-      break;
-    if (!utf8.feed({buf.data(), static_cast<std::size_t>(n)}))
-      return std::unexpected(std::string(invalid_utf8));
-  }
+  if (auto read = for_each_chunk(a,
+                                 [&](std::string_view chunk) -> std::optional<std::string> {
+                                   if (!utf8.feed(chunk))
+                                     return std::string(invalid_utf8);
+                                   return std::nullopt;
+                                 });
+      !read)
+    return read;
   if (!utf8.finish())
     return std::unexpected(std::string(invalid_utf8));
   return {};

@@ -48,10 +48,7 @@ std::expected<PictureFile, std::string> read_picture_file(const std::filesystem:
   if (fd < 0) {
     return std::unexpected(errno_text(errno));
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const util::FdCloser closer{fd};
   if (::fstat(fd, &st) != 0) {
     return std::unexpected(errno_text(errno));
   }
