@@ -30,7 +30,7 @@ Project big_project() {
     e.name = "Room " + std::to_string(i);
     e.shape = plantora::drawing::Rect{static_cast<float>(i % 100) * 120.0f,
                                       static_cast<float>(i / 100) * 120.0f, 100.0f, 100.0f};
-    p.floors[0].add_element(std::move(e));
+    p.floors_mut()[0].add_element(std::move(e));
   }
   return p;
 }
@@ -76,7 +76,7 @@ void run_frames(benchmark::State& bench, bool drag, bool with_panel) {
   float dx = 1.0f;
   for (auto _ : bench) {
     if (drag) {
-      project.floors[0].elements[ELEMENTS / 2].shape.translate(dx, 0.0f);
+      project.floors_mut()[0].elements[ELEMENTS / 2].shape.translate(dx, 0.0f);
       dx = -dx;
     }
     frame();
@@ -112,7 +112,7 @@ void BM_PanelDrag(benchmark::State& s) {
 void run_text_box(benchmark::State& bench, bool drag) {
   Project project = big_project();
   const std::string before = project.get_config_json();
-  project.floors[0].elements[ELEMENTS / 2].shape.translate(1.0f, 0.0f);
+  project.floors_mut()[0].elements[ELEMENTS / 2].shape.translate(1.0f, 0.0f);
   const std::string after = project.get_config_json();
   Headless gui;
   plantora::ui::json_editor::HighlightCache cache;
@@ -154,7 +154,7 @@ void BM_TextBoxDrag(benchmark::State& s) {
 // patch, the panel's text patched, and the colouring's copy brought up.
 void BM_DragSteps100k(benchmark::State& bench) {
   Project project = Project::make_default();
-  bench_floor::fill(project.floors[0], 100'000);
+  bench_floor::fill(project.floors_mut()[0], 100'000);
   JsonEditorState state;
   plantora::util::TestClock clock;
   state.run_auto_sync(project, clock.now());
@@ -166,15 +166,15 @@ void BM_DragSteps100k(benchmark::State& bench) {
   float dx = 1.0f;
   for (auto _ : bench) {
     for (const std::size_t i : moved)
-      project.floors[0].elements[i].shape.translate(dx, 0.0f);
+      project.floors_mut()[0].elements[i].shape.translate(dx, 0.0f);
     dx = -dx;
     using clk = std::chrono::steady_clock;
     const auto t0 = clk::now();
-    benchmark::DoNotOptimize(plantora::document::canvas_fingerprint(project.floors));
+    benchmark::DoNotOptimize(plantora::document::canvas_fingerprint(project.floors()));
     const auto t1 = clk::now();
     const plantora::document::RoomSyncReport& report = state.room_sync.sync(project);
     const auto t2 = clk::now();
-    const plantora::document::TextPatch& patch = state.text_cache.update(project.config, &report);
+    const plantora::document::TextPatch& patch = state.text_cache.update(project.config(), &report);
     const auto t3 = clk::now();
     plantora::document::apply_text_edits(state.json_text, patch.edits);
     state.text_revision = patch.to;

@@ -107,7 +107,7 @@ void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
   app::PlantoraApp& app = a.app;
   app.project.sync_config_from_floors();
   std::size_t rooms = 0;
-  for (auto& [key, room] : app.project.config.floors[0].rooms) {
+  for (auto& [key, room] : app.project.config_mut().floors[0].rooms) {
     room.sensors["temperature"] = document::SensorConfig{"http://127.0.0.1:9/t", "C", {}, {}};
     if (rooms++ % 3 == 0)
       app.preview.sensor_values->rooms[key]["temperature"] =
@@ -120,7 +120,7 @@ void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
     a.frame();
   // While a run stores readings, a room changes before most frames.
   const bool arriving = st.range(1) != 0;
-  const std::string arriving_room = app.project.config.floors[0].rooms.begin()->first;
+  const std::string arriving_room = app.project.config().floors[0].rooms.begin()->first;
   double reading = 0.0;
   for (auto _ : st) {
     if (arriving) {
@@ -141,14 +141,14 @@ void BM_PreviewAreaKey(benchmark::State& st) {
   project.sync_config_from_floors();
   std::map<std::string, preview::RoomReadings> readings;
   std::size_t rooms = 0;
-  for (auto& [key, room] : project.config.floors[0].rooms) {
+  for (auto& [key, room] : project.config_mut().floors[0].rooms) {
     room.sensors["temperature"] = document::SensorConfig{"http://127.0.0.1:9/t", "C", {}, {}};
     if (rooms++ % 3 == 0)
       readings[key]["temperature"] = preview::SensorValue::reading(21.5, "C");
   }
   const document::Floor& floor = project.current_floor();
   const auto visible = floor.visible_elements();
-  const document::FloorConfig& floor_config = project.config.floors[0];
+  const document::FloorConfig& floor_config = project.config().floors[0];
   const ui::PreviewFit fit = ui::fit_preview({{0, 0}, {900, 600}}, floor);
   const std::size_t bands = ui::box_band_count(floor_config.rooms.size(), {});
   std::vector<ui::BoxBand> out;

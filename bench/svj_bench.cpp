@@ -25,7 +25,7 @@ using namespace plantora::document;
 
 Project make_project() {
   Project p = Project::make_default();
-  bench_floor::fill(p.floors[0]);
+  bench_floor::fill(p.floors_mut()[0]);
   p.sync_config_from_floors();
   return p;
 }
@@ -48,9 +48,9 @@ const std::vector<std::pair<std::string, std::string>>& members() {
   static const auto m = [] {
     const Project& p = project();
     std::vector<std::pair<std::string, std::string>> out;
-    out.emplace_back("config.json", *p.config.to_json_pretty());
-    out.emplace_back("floors/ground.svg", exporting::floor_to_svg(p.floors[0]));
-    out.emplace_back("floors.json", floors_to_json(p.floors));
+    out.emplace_back("config.json", *p.config().to_json_pretty());
+    out.emplace_back("floors/ground.svg", exporting::floor_to_svg(p.floors()[0]));
+    out.emplace_back("floors.json", floors_to_json(p.floors()));
     out.emplace_back("metadata.json",
                      svj::SvjMetadata::make_default(util::SystemWallClock()).to_json());
     out.emplace_back("project.json", svj::ProjectInfo{p.name, 0}.to_json());
@@ -180,7 +180,7 @@ using plantora::bench::RatioReporter;
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::printf("archive: %zu bytes, %zu elements\n", archive_bytes().size(),
-              project().floors[0].elements.size());
+              project().floors()[0].elements.size());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto ours = reporter.times.find("BM_TarWriteOurs");

@@ -122,9 +122,9 @@ std::uint64_t autosave_hash(const document::Project& project) {
   util::SipHasher13 hasher;
   {
     Feed feed(hasher);
-    feed_config(feed, project.config);
-    feed.count(project.floors.size());
-    for (const auto& floor : project.floors) {
+    feed_config(feed, project.config());
+    feed.count(project.floors().size());
+    for (const auto& floor : project.floors()) {
       feed.text(floor.id);
       feed.text(floor.name);
       feed.count(floor.elements.size());

@@ -37,12 +37,12 @@ template <class Pred> bool any_selected(const PlantoraApp& app, Pred pred) {
 void PlantoraApp::perform_undo() {
   // On the floor the action was recorded on, since element ids repeat across floors.
   if (auto action = history.undo())
-    document::apply_undo_on_floors(*action, project.floors);
+    document::apply_undo_on_floors(*action, project.floors_mut());
 }
 
 void PlantoraApp::perform_redo() {
   if (auto action = history.redo())
-    document::apply_redo_on_floors(*action, project.floors);
+    document::apply_redo_on_floors(*action, project.floors_mut());
 }
 
 void PlantoraApp::copy_selected(Shell& shell) {

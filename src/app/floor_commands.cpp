@@ -6,31 +6,32 @@ namespace plantora::app {
 
 void add_floor(document::Project& project) {
   // A repeated id would share one archive member and one configuration entry with another floor.
-  std::size_t n = project.floors.size() + 1;
+  std::size_t n = project.floors().size() + 1;
   auto taken = [&](const std::string& id) {
-    return std::ranges::any_of(project.floors, [&](const auto& f) { return f.id == id; });
+    return std::ranges::any_of(project.floors(), [&](const auto& f) { return f.id == id; });
   };
   while (taken("floor_" + std::to_string(n)))
     ++n;
   const std::string id = "floor_" + std::to_string(n);
   const std::string name = "Floor " + std::to_string(n);
-  project.floors.emplace_back(id, name);
+  project.floors_mut().emplace_back(id, name);
   document::FloorConfig config;
   config.id = id;
   config.name = name;
   config.svg_path = document::floor_svg_path(id);
-  project.config.floors.push_back(std::move(config));
-  project.selected_floor_index = project.floors.size() - 1;
+  project.config_mut().floors.push_back(std::move(config));
+  project.selected_floor_index = project.floors().size() - 1;
 }
 
 bool delete_current_floor(document::Project& project) {
-  if (project.floors.size() < 2)
+  if (project.floors().size() < 2)
     return false;
-  const std::size_t index = std::min(project.selected_floor_index, project.floors.size() - 1);
-  project.floors.erase(project.floors.begin() + static_cast<std::ptrdiff_t>(index));
-  if (index < project.config.floors.size())
-    project.config.floors.erase(project.config.floors.begin() + static_cast<std::ptrdiff_t>(index));
-  project.selected_floor_index = std::min(index, project.floors.size() - 1);
+  const std::size_t index = std::min(project.selected_floor_index, project.floors().size() - 1);
+  project.floors_mut().erase(project.floors_mut().begin() + static_cast<std::ptrdiff_t>(index));
+  if (index < project.config().floors.size())
+    project.config_mut().floors.erase(project.config_mut().floors.begin() +
+                                      static_cast<std::ptrdiff_t>(index));
+  project.selected_floor_index = std::min(index, project.floors().size() - 1);
   return true;
 }
 

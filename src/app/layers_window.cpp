@@ -20,9 +20,9 @@ void show_layers_panel(PlantoraApp& app) {
   if (ImGui::Begin("Layers", nullptr,
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
                        ImGuiWindowFlags_NoScrollWithMouse)) {
-    auto& floor = app.project.current_floor_mut();
+    const auto& floor = app.project.current_floor();
     if (ImGui::Button("+"))
-      add_layer(floor);
+      add_layer(app.project.current_floor_mut());
     probe_item("layers/+", "+");
     ImGui::SameLine();
     ImGui::TextUnformatted("Layers");
@@ -48,7 +48,8 @@ void show_layers_panel(PlantoraApp& app) {
       probe_item("layers/name", layer.name);
       ImGui::PopID();
     }
-    apply_layer_changes(floor, changes);
+    if (!changes.empty())
+      apply_layer_changes(app.project.current_floor_mut(), changes);
   }
   ImGui::End();
 }

@@ -115,7 +115,7 @@ void wrapped_error_lines(const std::vector<std::string>& lines) {
 
 const document::FloorConfig* config_of(const document::Project& project,
                                        const document::Floor& floor) {
-  for (const document::FloorConfig& f : project.config.floors)
+  for (const document::FloorConfig& f : project.config().floors)
     if (f.id == floor.id)
       return &f;
   return nullptr;
@@ -194,7 +194,7 @@ void show_preview_window(bool& auto_refresh, std::uint64_t& poll_secs, WindowCli
     return;
   ImGui::Dummy(avail); // hover only: no click or drag
   probe_item("preview/area");
-  if (project.selected_floor_index >= project.floors.size())
+  if (project.selected_floor_index >= project.floors().size())
     return;
   const document::Floor& floor = project.current_floor();
   ImDrawList* list = ImGui::GetWindowDrawList();
@@ -221,7 +221,7 @@ std::uint64_t whole_seconds_since(util::Instant last, util::Instant now) {
 }
 
 void PlantoraApp::open_preview_window() {
-  preview.open_window(project.config);
+  preview.open_window(project.config());
 }
 
 bool PlantoraApp::stop_fetch_worker(std::chrono::milliseconds limit) {
@@ -261,7 +261,7 @@ void PlantoraApp::show_live_preview(Shell& shell) {
   preview.auto_refresh = auto_refresh;
   preview.poll_secs = poll_secs;
   if ((due || clicks.fetch) && !preview.is_fetching->load())
-    preview.trigger_fetch(project.config, http_clients_, now);
+    preview.trigger_fetch(project.config(), http_clients_, now);
   if (clicks.close)
     preview.window_open = false;
   if (preview.auto_refresh && preview.window_open)

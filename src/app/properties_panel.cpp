@@ -11,7 +11,9 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace plantora::app {
@@ -41,14 +43,14 @@ void show_floor_selector(PlantoraApp& app) {
   ImGui::SetNextItemWidth(-1.0f);
   const std::string current = project.current_floor().name;
   if (begin_text_combo("##floor", current)) {
-    for (std::size_t i = 0; i < project.floors.size(); ++i) {
+    for (std::size_t i = 0; i < project.floors().size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       const bool selected = i == project.selected_floor_index;
-      if (text_selectable("floor", project.floors[i].name, selected)) {
+      if (text_selectable("floor", project.floors()[i].name, selected)) {
         project.selected_floor_index = i;
         app.canvas.selected_id.reset();
       }
-      probe_item("properties/floor_option", project.floors[i].name, true, selected);
+      probe_item("properties/floor_option", project.floors()[i].name, true, selected);
       ImGui::PopID();
     }
     ImGui::EndCombo();
@@ -60,7 +62,7 @@ void show_floor_selector(PlantoraApp& app) {
     app.set_status("Added new floor");
   }
   ImGui::SameLine();
-  if (button("-", "Delete current floor", project.floors.size() >= 2) &&
+  if (button("-", "Delete current floor", project.floors().size() >= 2) &&
       delete_current_floor(project)) {
     app.canvas.selected_id.reset();
     app.set_status("Deleted floor");
@@ -89,15 +91,18 @@ void editor_label(const char* label, float column) {
 
 // A drag field for a coordinate; values that are not finite are refused, since they could never
 // be saved and read back.
-void coordinate_field(const char* label, float& value, float column) {
+bool coordinate_field(const char* label, float& value, float column) {
   editor_label(label, column);
   float edited = value;
   ImGui::PushID(label);
   ImGui::SetNextItemWidth(-1.0f);
-  if (ImGui::DragFloat("##v", &edited, 1.0f, 0.0f, 0.0f, "%g") && std::isfinite(edited))
+  const bool changed =
+      ImGui::DragFloat("##v", &edited, 1.0f, 0.0f, 0.0f, "%g") && std::isfinite(edited);
+  if (changed)
     value = edited;
   ImGui::PopID();
   probe_item(std::string("properties/") + label);
+  return changed;
 }
 
 // The selection follows an id typed into the "ID:" field, so the editors stay and the field keeps
@@ -109,25 +114,30 @@ void follow_renamed_id(ui::CanvasState& canvas, const std::string& old_id,
     canvas.selected_ids.insert(new_id);
 }
 
-void show_element_editors(drawing::Element& e, ui::CanvasState& canvas) {
+// Returns whether any field changed `e`.
+bool show_element_editors(drawing::Element& e, ui::CanvasState& canvas) {
+  bool changed = false;
   const float column = editor_label_column();
   editor_label("ID:", column);
   ImGui::SetNextItemWidth(FIELD_WIDTH);
   const std::string old_id = e.id;
-  if (ImGui::InputText("##element_id", &e.id) && e.id != old_id)
-    follow_renamed_id(canvas, old_id, e.id);
+  if (ImGui::InputText("##element_id", &e.id)) {
+    changed = true;
+    if (e.id != old_id)
+      follow_renamed_id(canvas, old_id, e.id);
+  }
   probe_item("properties/ID:", e.id);
   editor_label("Name:", column);
   ImGui::SetNextItemWidth(FIELD_WIDTH);
-  ImGui::InputText("##element_name", &e.name);
+  changed |= ImGui::InputText("##element_name", &e.name);
   probe_item("properties/element_name", e.name);
   ImGui::Separator();
   if (auto* rect = std::get_if<drawing::Rect>(&e.shape.kind)) {
     ImGui::TextUnformatted("Rectangle:");
-    coordinate_field("X:", rect->x, column);
-    coordinate_field("Y:", rect->y, column);
-    coordinate_field("W:", rect->width, column);
-    coordinate_field("H:", rect->height, column);
+    changed |= coordinate_field("X:", rect->x, column);
+    changed |= coordinate_field("Y:", rect->y, column);
+    changed |= coordinate_field("W:", rect->width, column);
+    changed |= coordinate_field("H:", rect->height, column);
   } else {
     ImGui::TextUnformatted("(Shape properties not yet editable)");
     probe_item("properties/not_editable");
@@ -136,12 +146,16 @@ void show_element_editors(drawing::Element& e, ui::CanvasState& canvas) {
   ImGui::TextUnformatted("Style:");
   editor_label("Stroke:", column);
   // Clamped as soon as the field is shown, without any interaction.
-  e.style.stroke_width = clamp_stroke_width(e.style.stroke_width);
+  const float clamped = clamp_stroke_width(e.style.stroke_width);
+  changed |=
+      std::bit_cast<std::uint32_t>(clamped) != std::bit_cast<std::uint32_t>(e.style.stroke_width);
+  e.style.stroke_width = clamped;
   ImGui::SetNextItemWidth(-1.0f);
-  ImGui::DragFloat("##stroke", &e.style.stroke_width, 0.1f, 0.0f, 10.0f, "%g",
-                   ImGuiSliderFlags_AlwaysClamp);
+  changed |= ImGui::DragFloat("##stroke", &e.style.stroke_width, 0.1f, 0.0f, 10.0f, "%g",
+                              ImGuiSliderFlags_AlwaysClamp);
   e.style.stroke_width = clamp_stroke_width(e.style.stroke_width);
   probe_item("properties/Stroke:");
+  return changed;
 }
 
 void show_selection(PlantoraApp& app) {
@@ -154,10 +168,15 @@ void show_selection(PlantoraApp& app) {
   }
   ImGui::TextUnformatted("Selected Element:");
   probe_item("properties/selected_element");
-  auto& elements = app.project.current_floor_mut().elements;
+  // The editors work on a copy, so the floor is taken for writing only when a field changed.
+  const auto& elements = app.project.current_floor().elements;
   const auto it = std::ranges::find(elements, *app.canvas.selected_id, &drawing::Element::id);
-  if (it != elements.end())
-    show_element_editors(*it, app.canvas);
+  if (it == elements.end())
+    return;
+  const auto index = static_cast<std::size_t>(it - elements.begin());
+  drawing::Element edited = it->clone();
+  if (show_element_editors(edited, app.canvas))
+    app.project.current_floor_mut().elements[index] = std::move(edited);
 }
 
 } // namespace
@@ -187,7 +206,9 @@ float show_properties_panel(PlantoraApp& app, float top, float height, float max
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Name:");
     ImGui::SameLine();
-    ImGui::InputText("##floor_name", &app.project.current_floor_mut().name);
+    std::string floor_name = app.project.current_floor().name;
+    if (ImGui::InputText("##floor_name", &floor_name))
+      app.project.current_floor_mut().name = std::move(floor_name);
     probe_item("properties/floor_name", app.project.current_floor().name);
     ImGui::Separator();
     show_selection(app);

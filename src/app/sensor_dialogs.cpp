@@ -21,7 +21,7 @@ constexpr ImGuiWindowFlags DIALOG_FLAGS =
     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize;
 
 bool home_assistant_configured(const PlantoraApp& app) {
-  const auto& ha = app.project.config.home_assistant;
+  const auto& ha = app.project.config().home_assistant;
   return ha && ha->is_configured();
 }
 
@@ -32,7 +32,7 @@ bool entity_mode(const PlantoraApp& app) {
 std::string room_label(const PlantoraApp& app) {
   if (!app.sensor_room_id)
     return "Unknown";
-  if (app.project.selected_floor_index < app.project.floors.size())
+  if (app.project.selected_floor_index < app.project.floors().size())
     for (const drawing::Element& e : app.project.current_floor().elements)
       if (e.id == *app.sensor_room_id)
         return e.name;
@@ -129,8 +129,8 @@ void show_add_sensor_dialog(PlantoraApp& app, DialogRequests& requests) {
     probe_item("add_sensor/use_ha", "Use Home Assistant Entity", true, app.sensor_use_ha);
     ImGui::SameLine();
     if (ImGui::SmallButton("Configure HA")) {
-      app.ha_url_input = app.project.config.home_assistant->url;
-      app.ha_token_input = app.project.config.home_assistant->token;
+      app.ha_url_input = app.project.config().home_assistant->url;
+      app.ha_token_input = app.project.config().home_assistant->token;
       app.ha_config_dialog_open = true;
     }
     probe_item("add_sensor/configure_ha", "Configure HA");
@@ -273,10 +273,11 @@ void PlantoraApp::apply_add_sensor(bool add_requested, bool cancel_requested) {
 void PlantoraApp::apply_ha_config(bool save_requested, bool cancel_requested) {
   if (save_requested) {
     if (ha_url_input.empty() && ha_token_input.empty()) {
-      project.config.home_assistant.reset();
+      project.config_mut().home_assistant.reset();
       set_status("Home Assistant configuration cleared");
     } else {
-      project.config.home_assistant = document::HomeAssistantConfig{ha_url_input, ha_token_input};
+      project.config_mut().home_assistant =
+          document::HomeAssistantConfig{ha_url_input, ha_token_input};
       set_status("Home Assistant configuration saved");
     }
     json_editor.sync_from_project(project);
@@ -288,7 +289,7 @@ void PlantoraApp::apply_ha_config(bool save_requested, bool cancel_requested) {
 }
 
 void PlantoraApp::open_ha_config_dialog() {
-  if (const auto& ha = project.config.home_assistant) {
+  if (const auto& ha = project.config().home_assistant) {
     ha_url_input = ha->url;
     ha_token_input = ha->token;
   } else {

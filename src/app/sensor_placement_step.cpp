@@ -41,7 +41,7 @@ void PlantoraApp::handle_sensor_placement() {
   const auto kind = canvas_settings.placing_sensor_type;
   if (!kind || !primary_click_completed() || !ImGui::IsMousePosValid() || !canvas.canvas_rect)
     return;
-  if (project.selected_floor_index >= project.floors.size())
+  if (project.selected_floor_index >= project.floors().size())
     return;
   const ImVec2 pos = ImGui::GetIO().MousePos;
   const ui::ScreenRect& r = *canvas.canvas_rect;

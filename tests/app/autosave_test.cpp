@@ -24,7 +24,8 @@ document::Project sample_project() {
   path.shape = drawing::Path{{drawing::MoveTo{{0, 0}}, drawing::CubicTo{{1, 2}, {3, 4}, {5, 6}}}};
   floor.add_element(path);
   p.sync_config_from_floors();
-  p.config.floors[0].rooms["room_1"].sensors["temperature"] = {"http://h/t", "C", {{"A", "b"}}, {}};
+  p.config_mut().floors[0].rooms["room_1"].sensors["temperature"] = {
+      "http://h/t", "C", {{"A", "b"}}, {}};
   return p;
 }
 
@@ -36,54 +37,58 @@ TEST(AutosaveHash, FollowsGeometryAndConfigurationButNotLooks) {
   };
   const std::vector<Case> cases = {
       {"rect moved",
-       [](auto& p) { std::get<drawing::Rect>(p.floors[0].elements[0].shape.kind).x += 1; }, true},
+       [](auto& p) { std::get<drawing::Rect>(p.floors_mut()[0].elements[0].shape.kind).x += 1; },
+       true},
       {"path control point",
        [](auto& p) {
-         auto& s = std::get<drawing::Path>(p.floors[0].elements[1].shape.kind).segments[1];
+         auto& s = std::get<drawing::Path>(p.floors_mut()[0].elements[1].shape.kind).segments[1];
          std::get<drawing::CubicTo>(s).control2.y = 9;
        },
        true},
-      {"element id", [](auto& p) { p.floors[0].elements[0].id = "room_9"; }, true},
+      {"element id", [](auto& p) { p.floors_mut()[0].elements[0].id = "room_9"; }, true},
       {"element order",
-       [](auto& p) { std::swap(p.floors[0].elements[0], p.floors[0].elements[1]); }, true},
-      {"floor name", [](auto& p) { p.floors[0].name = "G"; }, true},
+       [](auto& p) { std::swap(p.floors_mut()[0].elements[0], p.floors_mut()[0].elements[1]); },
+       true},
+      {"floor name", [](auto& p) { p.floors_mut()[0].name = "G"; }, true},
       {"sensor header",
        [](auto& p) {
-         p.config.floors[0].rooms["room_1"].sensors["temperature"].headers["A"] = "c";
+         p.config_mut().floors[0].rooms["room_1"].sensors["temperature"].headers["A"] = "c";
        },
        true},
       {"entity id set",
-       [](auto& p) { p.config.floors[0].rooms["room_1"].sensors["temperature"].entity_id = ""; },
+       [](auto& p) {
+         p.config_mut().floors[0].rooms["room_1"].sensors["temperature"].entity_id = "";
+       },
        true},
-      {"home assistant", [](auto& p) { p.config.home_assistant = document::HomeAssistantConfig{}; },
-       true},
-      {"poll interval", [](auto& p) { p.config.poll_interval = 31; }, true},
+      {"home assistant",
+       [](auto& p) { p.config_mut().home_assistant = document::HomeAssistantConfig{}; }, true},
+      {"poll interval", [](auto& p) { p.config_mut().poll_interval = 31; }, true},
       {"-0.0 for 0.0",
        [](auto& p) {
-         std::get<drawing::Path>(p.floors[0].elements[1].shape.kind).segments[0] =
+         std::get<drawing::Path>(p.floors_mut()[0].elements[1].shape.kind).segments[0] =
              drawing::MoveTo{{-0.0f, 0}};
        },
        true},
       {"colour",
        [](auto& p) {
-         p.floors[0].elements[0].style.fill = drawing::Color{1, 2, 3, 255};
+         p.floors_mut()[0].elements[0].style.fill = drawing::Color{1, 2, 3, 255};
        },
        false},
-      {"rotation", [](auto& p) { p.floors[0].elements[0].rotation = 1; }, false},
+      {"rotation", [](auto& p) { p.floors_mut()[0].elements[0].rotation = 1; }, false},
       {"lock, visibility, group, layer",
        [](auto& p) {
-         auto& e = p.floors[0].elements[0];
+         auto& e = p.floors_mut()[0].elements[0];
          e.locked = true;
          e.visible = false;
          e.group_id = "g";
          e.layer_id = 3;
        },
        false},
-      {"element name", [](auto& p) { p.floors[0].elements[0].name = "Kitchen"; }, false},
+      {"element name", [](auto& p) { p.floors_mut()[0].elements[0].name = "Kitchen"; }, false},
       {"view box and background",
        [](auto& p) {
-         p.floors[0].viewbox_width = 1;
-         p.floors[0].background_svg = "/b.svg";
+         p.floors_mut()[0].viewbox_width = 1;
+         p.floors_mut()[0].background_svg = "/b.svg";
        },
        false},
       {"project name", [](auto& p) { p.name = "Other"; }, false},
@@ -105,10 +110,10 @@ TEST(AutosaveHash, FollowsGeometryAndConfigurationButNotLooks) {
 TEST(AutosaveHash, TextsAreFencedSoSplitsHashApart) {
   document::Project a = document::Project::make_default();
   document::Project b = a;
-  a.floors[0].id = "ab";
-  a.floors[0].name = "c";
-  b.floors[0].id = "a";
-  b.floors[0].name = "bc";
+  a.floors_mut()[0].id = "ab";
+  a.floors_mut()[0].name = "c";
+  b.floors_mut()[0].id = "a";
+  b.floors_mut()[0].name = "bc";
   EXPECT_NE(app::autosave_hash(a), app::autosave_hash(b));
 }
 
@@ -168,7 +173,7 @@ TEST_F(AutosaveTest, NothingIsSavedWithoutACurrentFile) {
 TEST_F(AutosaveTest, SavesThirtySecondsAfterTheFirstNoticedChangeOnly) {
   app.project.current_floor_mut().add_element(rect_element("room_1", "Hall", 10, 20));
   const fs::path file = save_as();
-  frame(); // the first frame with a current file arms the step
+  frame();               // the first frame with a current file arms the step
   move_first_element(1); // a change while armed is part of that save, not the next one
   frame_after(29s);
   EXPECT_TRUE(take_log().empty());

@@ -97,12 +97,12 @@ TEST_F(EditCommands, DeleteRemovesLockedElementsAndUndoAppendsThem) {
 TEST_F(EditCommands, UndoActsOnTheFloorTheActionWasMadeOn) {
   app.clipboard = {rect_element("room_1", "Room 1", 0, 0)};
   app.paste();
-  app.project.floors.emplace_back("floor_2", "Floor 2");
-  app.project.floors[1].elements = {rect_element("room_1", "Other", 0, 0)};
+  app.project.floors_mut().emplace_back("floor_2", "Floor 2");
+  app.project.floors_mut()[1].elements = {rect_element("room_1", "Other", 0, 0)};
   app.project.selected_floor_index = 1;
   app.perform_undo();
-  EXPECT_TRUE(app.project.floors[0].elements.empty());
-  EXPECT_EQ(app.project.floors[1].elements.size(), 1u);
+  EXPECT_TRUE(app.project.floors()[0].elements.empty());
+  EXPECT_EQ(app.project.floors()[1].elements.size(), 1u);
 }
 
 TEST_F(EditCommands, LockUnlockGroupUngroupStatusTexts) {

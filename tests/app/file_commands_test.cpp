@@ -44,8 +44,8 @@ std::string tar_of(const std::vector<std::pair<std::string, std::string>>& membe
 
 void expect_same_project(const document::Project& a, const document::Project& b) {
   EXPECT_EQ(a.name, b.name);
-  EXPECT_EQ(a.floors, b.floors);
-  EXPECT_EQ(a.config, b.config);
+  EXPECT_EQ(a.floors(), b.floors());
+  EXPECT_EQ(a.config(), b.config());
   EXPECT_EQ(a.selected_floor_index, b.selected_floor_index);
 }
 

@@ -86,6 +86,27 @@ TEST_F(AppTest, EditingKeysAreIgnoredWhileATextFieldHasFocus) {
   EXPECT_EQ(app.canvas.selected_id, "room_1");
 }
 
+// Frames that take no input leave the document untouched, so the steps that follow it (auto-save,
+// the configuration text) have nothing to look at again; a typed floor name is still taken.
+TEST_F(AppTest, FramesWithoutInputLeaveTheProjectsRevision) {
+  app.project.current_floor_mut().elements.push_back(rect_element("room_1", "Room 1", 0, 0));
+  app.canvas.selected_id = "room_1";
+  app.canvas.selected_ids = {"room_1"};
+  app.layers_window_open = true;
+  frame();
+  const auto& area = item("canvas/area");
+  imgui.mouse_to(ImVec2((area.min_x + area.max_x) / 2, (area.min_y + area.max_y) / 2));
+  frames(3);
+  const std::uint64_t revision = app.project.revision();
+  frames(3);
+  EXPECT_EQ(app.project.revision(), revision);
+  click("properties/floor_name");
+  press(k::letter('A'), /*ctrl=*/true);
+  imgui.type_text("Attic");
+  frame();
+  EXPECT_EQ(app.project.current_floor().name, "Attic");
+}
+
 TEST_F(AppTest, DeleteKeyRemovesTheSelectionAndUndoBringsItBack) {
   app.project.current_floor_mut().elements.push_back(rect_element("room_1", "Room 1", 0, 0));
   app.canvas.selected_id = "room_1";

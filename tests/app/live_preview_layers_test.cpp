@@ -26,7 +26,8 @@ TEST(LivePreviewLayers, AReadingRepaintsOnlyTheBoxes) {
   e.shape = drawing::Rect{10, 10, 100, 60};
   app.project.current_floor_mut().add_element(e);
   app.project.sync_config_from_floors();
-  app.project.config.floors[0].rooms["room_1"].sensors["temperature"] = {"http://x/t", "C", {}, {}};
+  app.project.config_mut().floors[0].rooms["room_1"].sensors["temperature"] = {
+      "http://x/t", "C", {}, {}};
   app.preview.auto_refresh = false;
   app.open_preview_window();
   auto frames = [&](int n) {

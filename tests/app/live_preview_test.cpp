@@ -64,7 +64,7 @@ protected:
         rect_element("room_1", "Kitchen", 100, 100, 200, 150));
     document::RoomConfig room{"Kitchen", 200, 175, {}};
     room.sensors["temperature"] = document::SensorConfig{"http://10.0.0.1/t", "C", {}, {}};
-    app.project.config.floors[0].rooms["room_1"] = room;
+    app.project.config_mut().floors[0].rooms["room_1"] = room;
   }
   ~LivePreview() override {
     server->release();
@@ -90,13 +90,13 @@ protected:
 
 TEST_F(LivePreview, OpeningTakesThePollIntervalFromTheConfiguration) {
   app.preview.auto_refresh = false;
-  app.project.config.poll_interval = 2;
+  app.project.config_mut().poll_interval = 2;
   open_menu("Preview");
   click("menu/Open Preview Window");
   EXPECT_TRUE(app.preview.window_open);
   EXPECT_EQ(app.preview.poll_secs, 5u);
 
-  app.project.config.poll_interval = 600;
+  app.project.config_mut().poll_interval = 600;
   app.preview.window_open = false; // it would lie over the button
   frame();
   click("properties/Open Preview");
@@ -129,7 +129,7 @@ TEST_F(LivePreview, FirstFrameFetchesShowsFetchingThenTheReading) {
 }
 
 TEST_F(LivePreview, AutoRefreshStartsARunOncePollSecondsHavePassed) {
-  app.project.config.poll_interval = 5;
+  app.project.config_mut().poll_interval = 5;
   app.open_preview_window();
   frame();
   wait_idle();

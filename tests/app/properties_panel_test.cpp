@@ -8,13 +8,13 @@ namespace {
 
 std::vector<std::string> floor_ids(const document::Project& p) {
   std::vector<std::string> ids;
-  for (const auto& f : p.floors)
+  for (const auto& f : p.floors())
     ids.push_back(f.id);
   return ids;
 }
 std::vector<std::string> config_ids(const document::Project& p) {
   std::vector<std::string> ids;
-  for (const auto& f : p.config.floors)
+  for (const auto& f : p.config().floors)
     ids.push_back(f.id);
   return ids;
 }
@@ -34,7 +34,7 @@ TEST_F(AppTest, PlusAddsAPairedFloorAndMakesItCurrent) {
   EXPECT_EQ(floor_ids(app.project), (std::vector<std::string>{"ground", "floor_2"}));
   EXPECT_EQ(config_ids(app.project), floor_ids(app.project));
   EXPECT_EQ(app.project.current_floor().name, "Floor 2");
-  EXPECT_EQ(app.project.config.floors[1].svg_path, "./floors/floor_2.svg");
+  EXPECT_EQ(app.project.config().floors[1].svg_path, "./floors/floor_2.svg");
   EXPECT_EQ(app.status->first, "Added new floor");
   EXPECT_TRUE(item("properties/-").enabled);
 }
@@ -63,7 +63,7 @@ TEST(FloorCommands, DeleteKeepsPairsAndPlusSkipsTakenIds) {
 TEST(FloorCommands, DeleteWithoutAConfigurationFloorAtThatPosition) {
   auto p = document::Project::make_default();
   app::add_floor(p);
-  p.config.floors.clear();
+  p.config_mut().floors.clear();
   ASSERT_TRUE(app::delete_current_floor(p));
   EXPECT_EQ(p.selected_floor_index, 0u);
 }
@@ -74,7 +74,7 @@ TEST_F(AppTest, MinusFromTheUiClearsThePrimarySelection) {
   app.canvas.selected_ids = {"x"};
   frame();
   click("properties/-");
-  EXPECT_EQ(app.project.floors.size(), 1u);
+  EXPECT_EQ(app.project.floors().size(), 1u);
   EXPECT_FALSE(app.canvas.selected_id);
   EXPECT_EQ(app.canvas.selected_ids.size(), 1u);
   EXPECT_EQ(app.status->first, "Deleted floor");
@@ -207,7 +207,7 @@ TEST_F(TypedValues, BadNumbersNeverReachTheElement) {
   EXPECT_EQ(std::get<drawing::Rect>(e.shape.kind), (drawing::Rect{1, 2, 30, -5}));
   EXPECT_GE(e.style.stroke_width, 0.0f);
   EXPECT_LE(e.style.stroke_width, 10.0f);
-  EXPECT_LT(app.project.selected_floor_index, app.project.floors.size());
+  EXPECT_LT(app.project.selected_floor_index, app.project.floors().size());
 }
 
 } // namespace

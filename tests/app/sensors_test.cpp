@@ -30,11 +30,12 @@ protected:
   }
 
   void configure_home_assistant() {
-    app.project.config.home_assistant = document::HomeAssistantConfig{"http://ha:8123", "tok"};
+    app.project.config_mut().home_assistant =
+        document::HomeAssistantConfig{"http://ha:8123", "tok"};
   }
 
   const document::RoomConfig* config_room(const std::string& key) {
-    for (const auto& f : app.project.config.floors)
+    for (const auto& f : app.project.config().floors)
       if (const auto it = f.rooms.find(key); it != f.rooms.end())
         return &it->second;
     return nullptr;
@@ -197,7 +198,7 @@ TEST_F(SensorsTest, EntityModeNeedsAnEntityIdAndStoresNoUrl) {
 TEST_F(SensorsTest, TickedBoxWithoutHomeAssistantFallsBackToTheUrl) {
   floor().elements.push_back(rect_element("room_1", "Kitchen", 100, 100, 200, 150));
   app.sensor_use_ha = true;
-  app.project.config.home_assistant = document::HomeAssistantConfig{"http://ha:8123", ""};
+  app.project.config_mut().home_assistant = document::HomeAssistantConfig{"http://ha:8123", ""};
   open_dialog(SensorType::Power);
   EXPECT_FALSE(probe.has("add_sensor/use_ha"));
   app.sensor_url_input = "http://10.0.0.1/p";
@@ -224,13 +225,13 @@ TEST_F(SensorsTest, CustomSensorWithAnEmptyNameIsStoredUnderTheEmptyKey) {
 
 TEST_F(SensorsTest, WithoutAConfigurationFloorNothingIsStoredButTheStatusShows) {
   floor().elements.push_back(rect_element("room_1", "Kitchen", 100, 100, 200, 150));
-  app.project.config.floors[0].id = "elsewhere";
+  app.project.config_mut().floors[0].id = "elsewhere";
   open_dialog(SensorType::Temperature);
   app.sensor_url_input = "http://10.0.0.1/t";
   frame();
   click("add_sensor/add");
   EXPECT_EQ(status_text(), "Added temperature sensor to room");
-  for (const auto& f : app.project.config.floors)
+  for (const auto& f : app.project.config().floors)
     for (const auto& [key, room] : f.rooms)
       EXPECT_TRUE(room.sensors.empty()) << key;
 }
@@ -310,7 +311,7 @@ TEST_F(SensorsTest, HomeAssistantSaveClearAndCancel) {
   frame();
   click("ha/save");
   EXPECT_FALSE(app.ha_config_dialog_open);
-  EXPECT_EQ(app.project.config.home_assistant,
+  EXPECT_EQ(app.project.config().home_assistant,
             (document::HomeAssistantConfig{" http://ha:8123/ ", "secret-token"}));
   EXPECT_EQ(status_text(), "Home Assistant configuration saved");
 
@@ -320,13 +321,13 @@ TEST_F(SensorsTest, HomeAssistantSaveClearAndCancel) {
   frame();
   click("ha/cancel");
   EXPECT_FALSE(app.ha_config_dialog_open);
-  EXPECT_EQ(app.project.config.home_assistant->url, " http://ha:8123/ ");
+  EXPECT_EQ(app.project.config().home_assistant->url, " http://ha:8123/ ");
   EXPECT_EQ(app.ha_url_input, "http://edited");
 
   app.open_ha_config_dialog();
   frames(2);
   click("ha/clear");
-  EXPECT_FALSE(app.project.config.home_assistant);
+  EXPECT_FALSE(app.project.config().home_assistant);
   EXPECT_EQ(app.ha_url_input, "");
   EXPECT_EQ(app.ha_token_input, "");
   EXPECT_EQ(status_text(), "Home Assistant configuration cleared");

@@ -64,7 +64,7 @@ TEST_F(UserText, RecentFileNamesShowInFull) {
 
 TEST_F(UserText, FloorNamesShowInFullClosedAndOpen) {
   app::add_floor(app.project);
-  const auto with_name = [&](const std::string& name) { app.project.floors[0].name = name; };
+  const auto with_name = [&](const std::string& name) { app.project.floors_mut()[0].name = name; };
   const int closed = vertices_with("Hall##2", with_name);
   EXPECT_EQ(closed, vertices_with("Hallxx2", with_name));
   click("properties/floor_combo");

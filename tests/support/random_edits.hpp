@@ -33,7 +33,7 @@ inline void random_edit(Project& p, std::mt19937& rng, bool odd_numbers = true) 
       0.0f,         0.1f, 1e-7f, 123456790.0f, 3e38f, -0.0f, std::numeric_limits<float>::infinity(),
       std::nanf("")};
   // Without odd numbers: only the first five.
-  Floor& floor = p.floors[pick(p.floors.size())];
+  Floor& floor = p.floors_mut()[pick(p.floors_mut().size())];
   switch (pick(12)) {
   case 0:
   case 1:
@@ -60,7 +60,7 @@ inline void random_edit(Project& p, std::mt19937& rng, bool odd_numbers = true) 
       std::swap(floor.elements[pick(floor.elements.size())], floor.elements[0]);
     break;
   case 7: {
-    FloorConfig& fc = p.config.floors[pick(p.config.floors.size())];
+    FloorConfig& fc = p.config_mut().floors[pick(p.config_mut().floors.size())];
     if (!fc.rooms.empty()) {
       auto it = fc.rooms.begin();
       std::advance(it, pick(fc.rooms.size()));
@@ -75,22 +75,23 @@ inline void random_edit(Project& p, std::mt19937& rng, bool odd_numbers = true) 
   }
   case 8:
     if (pick(3) == 0)
-      p.config.home_assistant.reset();
+      p.config_mut().home_assistant.reset();
     else
-      p.config.home_assistant = HomeAssistantConfig{"http://ha:8123", pick(2) ? "secret" : ""};
+      p.config_mut().home_assistant =
+          HomeAssistantConfig{"http://ha:8123", pick(2) ? "secret" : ""};
     break;
   case 9:
-    p.config.poll_interval = static_cast<std::uint32_t>(pick(3) * 30);
+    p.config_mut().poll_interval = static_cast<std::uint32_t>(pick(3) * 30);
     break;
   case 10:
-    if (pick(2) == 0 || p.floors.size() == 1) {
+    if (pick(2) == 0 || p.floors().size() == 1) {
       const std::string id = "f" + std::to_string(pick(1000));
-      p.floors.emplace_back(id, names[pick(6)]);
-      p.config.floors.push_back(FloorConfig{id, names[pick(6)], floor_svg_path(id), {}});
+      p.floors_mut().emplace_back(id, names[pick(6)]);
+      p.config_mut().floors.push_back(FloorConfig{id, names[pick(6)], floor_svg_path(id), {}});
     } else {
-      const std::size_t i = pick(p.floors.size());
-      p.floors.erase(p.floors.begin() + static_cast<std::ptrdiff_t>(i));
-      p.config.floors.erase(p.config.floors.begin() + static_cast<std::ptrdiff_t>(i));
+      const std::size_t i = pick(p.floors().size());
+      p.floors_mut().erase(p.floors_mut().begin() + static_cast<std::ptrdiff_t>(i));
+      p.config_mut().floors.erase(p.config_mut().floors.begin() + static_cast<std::ptrdiff_t>(i));
       p.selected_floor_index = 0;
     }
     break;

@@ -167,13 +167,18 @@ std::uint64_t config_fingerprint(const FloorPlanConfig& config, std::vector<cons
 }
 
 bool ProjectChangeDetector::changed(const Project& project, bool settle) {
+  // Nothing was taken for writing since both walks last looked.
+  if (revision_ == project.revision())
+    return false;
   // The floors first: they are the cheaper walk, and the one a drag changes.
-  const bool floors_changed = floors_.update(shapes_fingerprint(project.floors));
+  const bool floors_changed = floors_.update(shapes_fingerprint(project.floors()));
   if (floors_changed && !settle) {
     config_.forget();
+    revision_.reset();
     return true;
   }
-  const bool config_changed = config_.update(config_fingerprint(project.config, &room_entries_));
+  const bool config_changed = config_.update(config_fingerprint(project.config(), &room_entries_));
+  revision_ = project.revision();
   return floors_changed || config_changed;
 }
 

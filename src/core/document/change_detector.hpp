@@ -87,6 +87,8 @@ public:
 private:
   ChangeDetector config_;
   ChangeDetector floors_;
+  // The project's revision when both were last looked at; while it stays, nothing changed.
+  std::optional<std::uint64_t> revision_;
   // Where the rooms' map entries were at the last walk, in walk order: asked for ahead of the
   // walk, which otherwise waits for each entry in turn. Stale addresses only cost the hint.
   std::vector<const void*> room_entries_;

@@ -1,6 +1,7 @@
 #include "document/project.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -174,26 +175,33 @@ Project Project::make_default() {
   p.name = "Untitled Project";
   const std::string id = "ground";
   const std::string name = "Ground Floor";
-  p.floors.emplace_back(id, name);
-  p.config.poll_interval = 30;
-  p.config.floors.push_back(FloorConfig{id, name, "./floors/" + id + ".svg", {}});
-  p.config.home_assistant.reset();
+  p.floors_.emplace_back(id, name);
+  p.config_.poll_interval = 30;
+  p.config_.floors.push_back(FloorConfig{id, name, "./floors/" + id + ".svg", {}});
+  p.config_.home_assistant.reset();
   p.selected_floor_index = 0;
   return p;
 }
 
+std::uint64_t Revision::next() {
+  static std::atomic<std::uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void Project::sync_config_from_floors() {
+  FloorPlanConfig& config = config_mut();
   // Paired by position, whatever the ids.
-  const std::size_t n = std::min(floors.size(), config.floors.size());
+  const std::size_t n = std::min(floors_.size(), config.floors.size());
   for (std::size_t i = 0; i < n; ++i) {
-    sync_rooms_from_floor(floors[i], config.floors[i]);
+    sync_rooms_from_floor(floors_[i], config.floors[i]);
   }
 }
 
 std::size_t Project::sync_floors_from_config() {
+  std::vector<Floor>& floors = floors_mut();
   std::size_t room_count = 0;
   bool first = true;
-  for (const FloorConfig& fc : config.floors) {
+  for (const FloorConfig& fc : config_.floors) {
     std::size_t index = 0;
     while (index < floors.size() && floors[index].id != fc.id) {
       ++index;

@@ -4,7 +4,7 @@ namespace plantora::document {
 
 std::string Project::get_config_json() {
   sync_config_from_floors();
-  auto text = config.to_json_pretty();
+  auto text = config_.to_json_pretty();
   return text ? std::move(*text) : std::string("{}");
 }
 

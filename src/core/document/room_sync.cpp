@@ -114,14 +114,14 @@ void RoomSync::sync_full(FloorState& state, const Floor& floor, FloorConfig& con
 
 const RoomSyncReport& RoomSync::sync(Project& project) {
   // Paired by position, whatever the ids.
-  const std::size_t n = std::min(project.floors.size(), project.config.floors.size());
+  const std::size_t n = std::min(project.floors().size(), project.config().floors.size());
   floors_.resize(n);
   ++report_.generation;
   report_.floors.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     FloorState& state = floors_[i];
-    FloorConfig& config = project.config.floors[i];
-    const Floor& floor = project.floors[i];
+    FloorConfig& config = project.config_mut().floors[i];
+    const Floor& floor = project.floors()[i];
     RoomSyncReport::Floor& told = report_.floors[i];
     told.changed.clear();
     told.kept = rooms_unchanged(state, config) && sync_changed(state, floor, config, told.changed);

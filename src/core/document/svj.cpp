@@ -109,21 +109,21 @@ struct SaveTexts {
 std::expected<void, SvjError> build_archive(Project& project, const util::WallClock& clock,
                                             SaveTexts& texts, tar::TarWriter& archive) {
   project.sync_config_from_floors();
-  auto config = project.config.to_json_pretty();
+  auto config = project.config().to_json_pretty();
   if (!config)
     return std::unexpected(SvjError{SvjError::Kind::Serialization, std::move(config.error())});
   texts.config = std::move(*config);
   if (auto r = add_file_to_tar(archive, "config.json", texts.config); !r)
     return r;
-  texts.pictures.reserve(project.floors.size());
-  texts.names.reserve(project.floors.size());
-  for (const Floor& floor : project.floors) {
+  texts.pictures.reserve(project.floors().size());
+  texts.names.reserve(project.floors().size());
+  for (const Floor& floor : project.floors()) {
     texts.names.push_back("floors/" + floor.id + ".svg");
     texts.pictures.push_back(exporting::floor_to_svg(floor));
     if (auto r = add_file_to_tar(archive, texts.names.back(), texts.pictures.back()); !r)
       return r;
   }
-  texts.floors = floors_to_json(project.floors);
+  texts.floors = floors_to_json(project.floors());
   if (auto r = add_file_to_tar(archive, "floors.json", texts.floors); !r)
     return r;
   texts.metadata = SvjMetadata::make_default(clock).to_json();

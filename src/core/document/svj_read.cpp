@@ -67,10 +67,10 @@ std::expected<Project, SvjError> build_project(const Kept& kept) {
 
   Project project;
   project.name = std::move(info->name);
-  project.floors = std::move(*floors);
-  project.config = std::move(*config);
+  project.floors_mut() = std::move(*floors);
+  project.config_mut() = std::move(*config);
   project.selected_floor_index = static_cast<std::size_t>(
-      std::min<std::uint64_t>(info->selected_floor_index, project.floors.size() - 1));
+      std::min<std::uint64_t>(info->selected_floor_index, project.floors().size() - 1));
   return project;
 }
 

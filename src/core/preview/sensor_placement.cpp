@@ -58,7 +58,7 @@ bool store_sensor(document::Project& project, const std::string& room_id, const 
                   document::SensorConfig sensor) {
   const document::Floor& floor = project.current_floor();
   document::FloorConfig* target = nullptr;
-  for (document::FloorConfig& fc : project.config.floors)
+  for (document::FloorConfig& fc : project.config_mut().floors)
     if (fc.id == floor.id) {
       target = &fc;
       break;

@@ -21,12 +21,13 @@ void show_canvas_panel(document::Project& project, CanvasState& state,
   list->PushClipRect(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), true);
   ImDrawListPainter painter(list);
 
-  if (project.selected_floor_index >= project.floors.size()) {
+  if (project.selected_floor_index >= project.floors().size()) {
     painter.rect_filled(r, 0.0f, colors::CANVAS_FILL); // no floor to show
     list->PopClipRect();
     return;
   }
-  document::Floor& floor = project.current_floor_mut();
+  // Read-only until the input can act, so a frame without input leaves the project's revision.
+  const document::Floor& floor = project.current_floor();
   const bool has_area = r.width() > 0.0f && r.height() > 0.0f;
 
   // The minimap's area is submitted first: where two areas overlap, the toolkit gives the pointer
@@ -54,7 +55,8 @@ void show_canvas_panel(document::Project& project, CanvasState& state,
   state.update_view(r, floor);
   state.paint(painter, floor, settings, canvas_in);
   draw_minimap(painter, state, floor, minimap_in, &state.layer_split);
-  state.handle_input(canvas_in, floor, settings, history);
+  if (state.input_can_act(canvas_in))
+    state.handle_input(canvas_in, project.current_floor_mut(), settings, history);
   list->PopClipRect();
 }
 

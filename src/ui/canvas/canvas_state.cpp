@@ -102,6 +102,13 @@ void CanvasState::paint(Painter& painter, const document::Floor& floor,
   draw_previews(painter, settings, in);
 }
 
+bool CanvasState::input_can_act(const InputFrame& in) const {
+  // Every branch of `handle_input` needs one of these; hovering alone only paints.
+  return drag_mode != DragMode::Idle || (in.hovered && in.scroll_delta.y != 0.0f) || in.clicked ||
+         in.double_clicked || in.secondary_clicked || in.drag_started || in.dragged ||
+         in.drag_stopped || in.escape_pressed;
+}
+
 void CanvasState::handle_input(const InputFrame& in, document::Floor& floor,
                                const CanvasSettings& settings, drawing::History& history) {
   if (in.hovered && in.scroll_delta.y != 0.0f) {

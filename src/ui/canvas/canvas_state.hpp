@@ -102,6 +102,8 @@ struct CanvasState {
              const InputFrame& in) const;
   void handle_input(const InputFrame& in, document::Floor& floor, const CanvasSettings& settings,
                     drawing::History& history);
+  // False when `handle_input` would change nothing, neither the floor nor this state.
+  bool input_can_act(const InputFrame& in) const;
   // Ends the drag under way: a move, resize or rotation as its release would (snapped, recorded),
   // a rectangle or line being drawn without making anything.
   void end_drag(document::Floor& floor, const CanvasSettings& settings, drawing::History& history);

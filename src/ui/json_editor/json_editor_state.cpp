@@ -19,6 +19,14 @@ bool at_least_passed(util::Instant since, util::Instant now, util::Duration wait
 
 } // namespace
 
+std::uint64_t JsonEditorState::canvas_fingerprint(const document::Project& project) {
+  if (fingerprint_revision_ != project.revision()) {
+    fingerprint_ = document::canvas_fingerprint(project.floors());
+    fingerprint_revision_ = project.revision();
+  }
+  return fingerprint_;
+}
+
 void JsonEditorState::refill_text(document::Project& project, bool patch_ok) {
   const document::TextPatch& patch = panel_config_patch(project, room_sync, text_cache);
   const auto holds = [&](std::uint64_t revision, std::size_t size) {
@@ -52,8 +60,8 @@ bool JsonEditorState::apply_json_to_project(document::Project& project) {
     apply_error = "Failed to parse JSON: " + read.error().to_string();
     return false;
   }
-  keep_masked_token(*read, project.config);
-  project.config = std::move(*read);
+  keep_masked_token(*read, project.config());
+  project.config_mut() = std::move(*read);
   const std::size_t rooms = project.sync_floors_from_config();
   apply_error.reset();
   validation = Valid{};
@@ -67,7 +75,7 @@ void JsonEditorState::run_auto_sync(document::Project& project, util::Instant no
     sync_from_project(project);
   if (!auto_sync)
     return;
-  const std::uint64_t hash = document::canvas_fingerprint(project.floors);
+  const std::uint64_t hash = canvas_fingerprint(project);
   if (hash != last_canvas_hash && !last_edit) {
     refill_text(project, true);
     validation = Valid{};
@@ -76,7 +84,7 @@ void JsonEditorState::run_auto_sync(document::Project& project, util::Instant no
   if (pending_apply && last_edit && at_least_passed(*last_edit, now, debounce)) {
     if (std::holds_alternative<Valid>(validation)) {
       apply_json_to_project(project);
-      last_canvas_hash = document::canvas_fingerprint(project.floors);
+      last_canvas_hash = canvas_fingerprint(project);
     }
     pending_apply = false;
     last_edit.reset();
@@ -89,14 +97,14 @@ void JsonEditorState::sync_from_canvas(document::Project& project) {
   validation = Valid{};
   pending_apply = false;
   last_edit.reset();
-  last_canvas_hash = document::canvas_fingerprint(project.floors);
+  last_canvas_hash = canvas_fingerprint(project);
 }
 
 void JsonEditorState::apply_to_canvas(document::Project& project) {
   apply_json_to_project(project);
   pending_apply = false;
   last_edit.reset();
-  last_canvas_hash = document::canvas_fingerprint(project.floors);
+  last_canvas_hash = canvas_fingerprint(project);
 }
 
 void JsonEditorState::text_edited(util::Instant now) {

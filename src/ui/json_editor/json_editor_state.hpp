@@ -84,6 +84,12 @@ struct JsonEditorState {
   std::vector<StatusPiece> status_row() const;
 
 private:
+  // The canvas fingerprint of the project's floors, worked out again only when the project's
+  // revision moved since the last time.
+  std::uint64_t canvas_fingerprint(const document::Project& project);
+  std::optional<std::uint64_t> fingerprint_revision_;
+  std::uint64_t fingerprint_ = 0;
+
   // `json_text` := the panel's configuration text; `patch_ok`: patched when it still holds the
   // cache's text before, else written whole.
   void refill_text(document::Project& project, bool patch_ok);

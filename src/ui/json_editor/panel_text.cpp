@@ -127,7 +127,7 @@ std::string editor_safe_text(std::string text) {
 }
 
 std::string panel_config_text(document::Project& project) {
-  return editor_safe_text(mask_token(project.get_config_json(), project.config));
+  return editor_safe_text(mask_token(project.get_config_json(), project.config()));
 }
 
 document::ConfigTextForm panel_text_form() {
@@ -137,7 +137,7 @@ document::ConfigTextForm panel_text_form() {
 const document::TextPatch& panel_config_patch(document::Project& project, document::RoomSync& rooms,
                                               document::ConfigTextCache& cache) {
   const document::RoomSyncReport& report = rooms.sync(project);
-  return cache.update(project.config, &report);
+  return cache.update(project.config(), &report);
 }
 
 } // namespace plantora::ui::json_editor

@@ -28,8 +28,8 @@ TEST(ConfigTextCache, StaysTheWritersBytesThroughRandomEdits) {
     for (int step = 0; step < 150; ++step) {
       random_edit(p, rng);
       p.sync_config_from_floors();
-      const std::string full = p.config.to_json_pretty().value();
-      const std::string& pieced = cache.text(p.config);
+      const std::string full = p.config().to_json_pretty().value();
+      const std::string& pieced = cache.text(p.config());
       ASSERT_EQ(pieced, full) << "seed " << seed << " step " << step;
       // The revision moves when the text moves (and when a value moves that the text cannot
       // show, such as NaN becoming infinity); asking again without an edit keeps it.
@@ -37,7 +37,7 @@ TEST(ConfigTextCache, StaysTheWritersBytesThroughRandomEdits) {
         EXPECT_NE(cache.revision(), revision) << "seed " << seed << " step " << step;
       }
       const std::uint64_t now = cache.revision();
-      cache.text(p.config);
+      cache.text(p.config());
       EXPECT_EQ(cache.revision(), now);
       revision = cache.revision();
       before = full;
@@ -50,7 +50,7 @@ TEST(ConfigTextCache, DefaultAndEmptyConfigurations) {
   FloorPlanConfig none;
   EXPECT_EQ(cache.text(none), none.to_json_pretty().value());
   const Project p = Project::make_default();
-  EXPECT_EQ(cache.text(p.config), p.config.to_json_pretty().value());
+  EXPECT_EQ(cache.text(p.config()), p.config().to_json_pretty().value());
 }
 
 } // namespace
@@ -68,8 +68,8 @@ TEST(ProjectChangeDetector, ReportsExactlyTheWatchedChanges) {
     bool operator==(const Watched&) const = default;
   };
   auto watched = [](const Project& p) {
-    Watched w{p.config, {}, {}};
-    for (const Floor& f : p.floors) {
+    Watched w{p.config(), {}, {}};
+    for (const Floor& f : p.floors()) {
       w.floors.emplace_back(f.id, f.name);
       auto& list = w.elements.emplace_back();
       for (const drawing::Element& e : f.elements)
@@ -85,10 +85,10 @@ TEST(ProjectChangeDetector, ReportsExactlyTheWatchedChanges) {
     Watched last = watched(p);
     for (int step = 0; step < 200; ++step) {
       const int kind = static_cast<int>(rng() % 4);
-      if (kind == 0 && !p.floors[0].elements.empty())
-        p.floors[0].elements[0].style.stroke_width += 1.0f; // not watched
-      else if (kind == 1 && !p.floors[0].elements.empty())
-        p.floors[0].elements[0].name += "x"; // not watched until the rooms follow
+      if (kind == 0 && !p.floors()[0].elements.empty())
+        p.floors_mut()[0].elements[0].style.stroke_width += 1.0f; // not watched
+      else if (kind == 1 && !p.floors()[0].elements.empty())
+        p.floors_mut()[0].elements[0].name += "x"; // not watched until the rooms follow
       else if (kind == 2)
         p.sync_config_from_floors();
       else
@@ -108,15 +108,15 @@ TEST(ProjectChangeDetector, AnUnsettledAnswerLeavesTheConfigurationForTheNextCal
   drawing::Element e;
   e.id = "e";
   e.shape = drawing::Rect{1, 2, 3, 4};
-  p.floors[0].elements.push_back(e);
+  p.floors_mut()[0].elements.push_back(e);
   ProjectChangeDetector detector;
   detector.changed(p);
   EXPECT_FALSE(detector.changed(p, false));
-  p.floors[0].elements[0].shape.translate(1, 0);
+  p.floors_mut()[0].elements[0].shape.translate(1, 0);
   EXPECT_TRUE(detector.changed(p, false));
   EXPECT_TRUE(detector.changed(p)); // the configuration is not known any more
   EXPECT_FALSE(detector.changed(p));
-  p.config.poll_interval += 1;
+  p.config_mut().poll_interval += 1;
   EXPECT_TRUE(detector.changed(p, false)); // no floor change: the configuration is looked at
   EXPECT_FALSE(detector.changed(p));
 }
@@ -134,11 +134,11 @@ TEST(ProjectChangeDetector, NoticesEveryBitOfACoordinate) {
     drawing::Element e;
     e.id = "e";
     e.shape = shape;
-    p.floors[0].elements.push_back(e);
+    p.floors_mut()[0].elements.push_back(e);
     ProjectChangeDetector detector;
     detector.changed(p);
     for (int bit = 0; bit < 32; ++bit) {
-      drawing::Element& el = p.floors[0].elements[0];
+      drawing::Element& el = p.floors_mut()[0].elements[0];
       auto flip = [bit](float& v) {
         v = std::bit_cast<float>(std::bit_cast<std::uint32_t>(v) ^ (1u << bit));
       };
@@ -163,10 +163,10 @@ TEST(ProjectChangeDetector, NoticesEveryBitOfACoordinate) {
   drawing::Element wall;
   wall.id = "w";
   wall.shape = drawing::Line{{-50, 0}, {-50, 100}};
-  p.floors[0].elements.push_back(wall);
+  p.floors_mut()[0].elements.push_back(wall);
   ProjectChangeDetector detector;
   detector.changed(p);
-  p.floors[0].elements[0].shape = drawing::Line{{50, 0}, {50, 100}};
+  p.floors_mut()[0].elements[0].shape = drawing::Line{{50, 0}, {50, 100}};
   EXPECT_TRUE(detector.changed(p));
 }
 

@@ -33,7 +33,7 @@ void edit_rooms(Project& p, std::mt19937& rng) {
   auto pick = [&](std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
   };
-  FloorConfig& fc = p.config.floors[pick(p.config.floors.size())];
+  FloorConfig& fc = p.config_mut().floors[pick(p.config_mut().floors.size())];
   switch (pick(4)) {
   case 0:
     fc.rooms["room_" + std::to_string(pick(60))] = RoomConfig{"added", 1.0f, 2.0f, {}};
@@ -71,7 +71,7 @@ TEST(RoomSync, MatchesTheFullSyncThroughRandomEdits) {
       Project full = p;
       full.sync_config_from_floors();
       sync.sync(p);
-      ASSERT_EQ(config_text(p.config), config_text(full.config))
+      ASSERT_EQ(config_text(p.config()), config_text(full.config()))
           << "seed " << seed << " step " << step;
     }
   }
@@ -86,7 +86,7 @@ TEST(RoomSync, FollowsMovesAndRenamesOfElementsSharingAnId) {
   floor.add_element(testing::rect("room_1", "Last", 20, 0));
   RoomSync sync;
   sync.sync(p);
-  p.config.floors[0].rooms["room_2"].sensors["t"] = SensorConfig{"http://h", "C", {}, {}};
+  p.config_mut().floors[0].rooms["room_2"].sensors["t"] = SensorConfig{"http://h", "C", {}, {}};
   for (int frame = 0; frame < 3; ++frame) {
     floor.elements[0].shape.translate(1.0f, 0.0f); // not the last of its id: no effect
     floor.elements[1].shape.translate(1.0f, 1.0f);
@@ -94,9 +94,9 @@ TEST(RoomSync, FollowsMovesAndRenamesOfElementsSharingAnId) {
     Project full = p;
     full.sync_config_from_floors();
     sync.sync(p);
-    EXPECT_EQ(config_text(p.config), config_text(full.config)) << "frame " << frame;
+    EXPECT_EQ(config_text(p.config()), config_text(full.config())) << "frame " << frame;
   }
-  const auto& rooms = p.config.floors[0].rooms;
+  const auto& rooms = p.config().floors[0].rooms;
   EXPECT_EQ(rooms.at("room_1").name, "Last 2");
   EXPECT_EQ(rooms.at("room_2").sensors.size(), 1u);
 }

@@ -56,9 +56,9 @@ TEST(SvjWriter, DefaultProjectHasFiveMembersInOrder) {
     expected_length += 512 + rounded(members[i].content.size());
   }
   EXPECT_EQ(bytes->size(), expected_length);
-  EXPECT_EQ(members[0].content, *project.config.to_json_pretty());
-  EXPECT_EQ(members[1].content, exporting::floor_to_svg(project.floors[0]));
-  EXPECT_EQ(members[2].content, floors_to_json(project.floors));
+  EXPECT_EQ(members[0].content, *project.config().to_json_pretty());
+  EXPECT_EQ(members[1].content, exporting::floor_to_svg(project.floors()[0]));
+  EXPECT_EQ(members[2].content, floors_to_json(project.floors()));
   EXPECT_EQ(members[3].content, "{\n  \"version\": \"1.0\",\n  \"app_name\": \"Plantora\",\n"
                                 "  \"created_at\": \"1700000000\",\n"
                                 "  \"modified_at\": \"1700000000\"\n}");
@@ -152,7 +152,7 @@ TEST(SvjWriter, FloorIdsBecomeMemberNames) {
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.id);
     Project project = Project::make_default();
-    project.floors[0].id = c.id;
+    project.floors_mut()[0].id = c.id;
     const auto bytes = save_project_to_bytes(project, clock);
     if (c.member.empty()) {
       ASSERT_FALSE(bytes);

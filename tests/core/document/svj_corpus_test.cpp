@@ -17,14 +17,14 @@ TEST(SvjCorpus, EveryInputIsHandled) {
       return;
     }
     ++opened;
-    ASSERT_LT(project->selected_floor_index, project->floors.size());
+    ASSERT_LT(project->selected_floor_index, project->floors().size());
     // What opened saves and opens again to the same project.
     const auto saved = save_project_to_bytes(*project, util::TestWallClock());
     ASSERT_TRUE(saved) << saved.error().to_string();
     const auto again = load_project_from_bytes(*saved);
     ASSERT_TRUE(again) << again.error().to_string();
-    EXPECT_EQ(again->floors, project->floors);
-    EXPECT_EQ(again->config, project->config);
+    EXPECT_EQ(again->floors(), project->floors());
+    EXPECT_EQ(again->config(), project->config());
   });
   EXPECT_GT(opened, 0);
 }

@@ -38,7 +38,7 @@ std::string archive_of(const std::vector<std::pair<std::string, std::string>>& m
 const std::string project_json = "{\"name\": \"P\", \"selected_floor_index\": 0}";
 
 std::string floors_json_of(const Project& p) {
-  return floors_to_json(p.floors);
+  return floors_to_json(p.floors());
 }
 
 TEST(SvjReader, DefaultProjectRoundTrips) {
@@ -49,8 +49,8 @@ TEST(SvjReader, DefaultProjectRoundTrips) {
   const auto read = load_project_from_bytes(*bytes);
   ASSERT_TRUE(read) << read.error().to_string();
   EXPECT_EQ(read->name, project.name);
-  EXPECT_EQ(read->floors, project.floors);
-  EXPECT_EQ(read->config, project.config);
+  EXPECT_EQ(read->floors(), project.floors());
+  EXPECT_EQ(read->config(), project.config());
   EXPECT_EQ(read->selected_floor_index, 0u);
 }
 
@@ -79,8 +79,8 @@ struct HandMade {
 
 TEST(SvjReader, HandMadeArchives) {
   Project two = Project::make_default();
-  two.floors.push_back(Floor("upper", "Upper"));
-  const std::string config = *two.config.to_json_pretty();
+  two.floors_mut().push_back(Floor("upper", "Upper"));
+  const std::string config = *two.config().to_json_pretty();
   const std::string floors = floors_json_of(two);
   const std::vector<HandMade> cases = {
       {"minimal",
@@ -140,9 +140,9 @@ TEST(SvjReader, HandMadeArchives) {
 
 TEST(SvjReader, LaterMemberWinsAndIndexIsClamped) {
   Project two = Project::make_default();
-  two.floors.push_back(Floor("upper", "Upper"));
+  two.floors_mut().push_back(Floor("upper", "Upper"));
   const auto read = load_project_from_bytes(archive_of({
-      {"config.json", *two.config.to_json_pretty()},
+      {"config.json", *two.config().to_json_pretty()},
       {"floors.json", floors_json_of(two)},
       {"project.json", "{\"name\": \"first\", \"selected_floor_index\": 0}"},
       {"project.json", "{\"name\": \"second\", \"selected_floor_index\": 5}"},

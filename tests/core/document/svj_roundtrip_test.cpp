@@ -47,19 +47,19 @@ Element element(int i) {
 Project big_project() {
   Project p = Project::make_default();
   p.name = "Big";
-  Floor& ground = p.floors[0];
+  Floor& ground = p.floors_mut()[0];
   ground.layers.push_back({1, "Walls", true, true});
   ground.layers.push_back({2, "Hidden", false, false});
   ground.viewbox_width = 1200.5f;
   ground.background_svg = "/pictures/plan.svg";
   for (int i = 0; i < 10'000; ++i)
     ground.elements.push_back(element(i));
-  p.floors.push_back(Floor("upper", "Upper"));
+  p.floors_mut().push_back(Floor("upper", "Upper"));
   p.selected_floor_index = 1;
   p.sync_config_from_floors();
-  p.config.floors[0].rooms.begin()->second.sensors["temperature"] = {
+  p.config_mut().floors[0].rooms.begin()->second.sensors["temperature"] = {
       "http://sensor/t", "°C", {{"X-Key", "v"}}, "sensor.t"};
-  p.config.home_assistant = HomeAssistantConfig{"http://ha:8123", "token"};
+  p.config_mut().home_assistant = HomeAssistantConfig{"http://ha:8123", "token"};
   return p;
 }
 
@@ -90,8 +90,8 @@ TEST(SvjRoundTrip, SaveOpenSaveGivesTheSameBytes) {
     ASSERT_TRUE(first);
     auto opened = load_project_from_bytes(*first);
     ASSERT_TRUE(opened) << opened.error().to_string();
-    EXPECT_EQ(opened->floors, project.floors);
-    EXPECT_EQ(opened->config, project.config);
+    EXPECT_EQ(opened->floors(), project.floors());
+    EXPECT_EQ(opened->config(), project.config());
     EXPECT_EQ(opened->selected_floor_index, project.selected_floor_index);
     const auto second = save_project_to_bytes(*opened, util::TestWallClock(1800000000));
     ASSERT_TRUE(second);

@@ -84,7 +84,7 @@ protected:
     poly.id = "room_2";
     poly.shape = drawing::Polygon{{{0, 0}, {5, 0}, {5, 5}}};
     upper.elements.push_back(poly);
-    p.floors.push_back(upper);
+    p.floors_mut().push_back(upper);
     return p;
   }
 
@@ -96,13 +96,13 @@ TEST_F(SvjTools, TarToolsListOurArchive) {
   const util::TestWallClock clock;
   const fs::path file = dir_ / "p.svj";
   ASSERT_TRUE(save_project(p, file, clock));
-  const std::string pictures[] = {exporting::floor_to_svg(p.floors[0]),
-                                  exporting::floor_to_svg(p.floors[1])};
+  const std::string pictures[] = {exporting::floor_to_svg(p.floors()[0]),
+                                  exporting::floor_to_svg(p.floors()[1])};
   const std::pair<std::string, std::size_t> members[] = {
-      {"config.json", p.config.to_json_pretty()->size()},
+      {"config.json", p.config().to_json_pretty()->size()},
       {"floors/ground.svg", pictures[0].size()},
       {"floors/north/upper.svg", pictures[1].size()},
-      {"floors.json", floors_to_json(p.floors).size()},
+      {"floors.json", floors_to_json(p.floors()).size()},
       {"metadata.json", SvjMetadata::make_default(clock).to_json().size()},
       {"project.json", ProjectInfo{p.name, 0}.to_json().size()},
   };
@@ -155,11 +155,11 @@ TEST_F(SvjTools, FloorPicturesAreWellFormedAndRender) {
   if (!have("xmllint") || !have("rsvg-convert"))
     GTEST_SKIP() << "xmllint or rsvg-convert missing";
   Project p = sample();
-  p.floors[0].elements.push_back(p.floors[1].elements[0]);
-  p.floors[0].elements.back().id = std::string("\x02\x1f\x7f\"&<", 6);
-  for (std::size_t i = 0; i < p.floors.size(); ++i) {
+  p.floors_mut()[0].elements.push_back(p.floors_mut()[1].elements[0]);
+  p.floors_mut()[0].elements.back().id = std::string("\x02\x1f\x7f\"&<", 6);
+  for (std::size_t i = 0; i < p.floors().size(); ++i) {
     const fs::path svg = dir_ / ("floor" + std::to_string(i) + ".svg");
-    write(svg, exporting::floor_to_svg(p.floors[i]));
+    write(svg, exporting::floor_to_svg(p.floors()[i]));
     const auto [lint_rc, lint] = run("xmllint --noout " + quoted(svg));
     EXPECT_EQ(lint_rc, 0) << lint;
     EXPECT_EQ(lint, "");
@@ -194,13 +194,13 @@ TEST_F(SvjTools, ReadsArchivesOfGnuTarAndBsdtar) {
   p.name = "Made elsewhere";
   p.selected_floor_index = 1;
   const fs::path src = dir_ / "src";
-  write(src / "config.json", *p.config.to_json_pretty());
-  write(src / "floors.json", floors_to_json(p.floors));
+  write(src / "config.json", *p.config().to_json_pretty());
+  write(src / "floors.json", floors_to_json(p.floors()));
   write(src / "project.json", ProjectInfo{p.name, 1}.to_json());
   // Longer than the name field, with a non-ASCII component; splittable for a ustar prefix.
   const std::string long_name =
       "floors/" + std::string(60, 'd') + "\xC3\xA9/" + std::string(80, 'e') + ".svg";
-  write(src / long_name, exporting::floor_to_svg(p.floors[0]));
+  write(src / long_name, exporting::floor_to_svg(p.floors()[0]));
   const std::string files = "config.json floors.json '" + long_name + "' project.json";
 
   struct Tool {
@@ -231,8 +231,8 @@ TEST_F(SvjTools, ReadsArchivesOfGnuTarAndBsdtar) {
     const auto read = load_project(out);
     ASSERT_TRUE(read) << read.error().to_string();
     EXPECT_EQ(read->name, "Made elsewhere");
-    EXPECT_EQ(read->floors, p.floors);
-    EXPECT_EQ(read->config, p.config);
+    EXPECT_EQ(read->floors(), p.floors());
+    EXPECT_EQ(read->config(), p.config());
     EXPECT_EQ(read->selected_floor_index, 1u);
   }
 

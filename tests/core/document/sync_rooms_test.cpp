@@ -55,7 +55,7 @@ TEST(SyncConfigFromFloors, MatchesThePlainVersionOnRandomFloors) {
   for (int round = 0; round < 300; ++round) {
     const unsigned pool = 1 + rng() % 60;
     Project p = Project::make_default();
-    Floor& floor = p.floors[0];
+    Floor& floor = p.floors_mut()[0];
     const unsigned elements = rng() % 50;
     for (unsigned i = 0; i < elements; ++i) {
       drawing::Element e;
@@ -64,7 +64,7 @@ TEST(SyncConfigFromFloors, MatchesThePlainVersionOnRandomFloors) {
       e.shape = random_shape(rng);
       floor.add_element(std::move(e));
     }
-    auto& rooms = p.config.floors[0].rooms;
+    auto& rooms = p.config_mut().floors[0].rooms;
     const unsigned existing = rng() % 50;
     for (unsigned i = 0; i < existing; ++i) {
       RoomConfig room{"old " + std::to_string(rng() % 4), 1.0f, 2.0f, {}};
@@ -72,13 +72,13 @@ TEST(SyncConfigFromFloors, MatchesThePlainVersionOnRandomFloors) {
         room.sensors["t"] = SensorConfig{"http://s/" + std::to_string(i), "C", {}, {}};
       rooms[random_id(rng, pool)] = std::move(room);
     }
-    FloorConfig expected = p.config.floors[0];
+    FloorConfig expected = p.config().floors[0];
     reference_sync(floor, expected);
     // The sync is run twice: the second run starts from a configuration that matches.
     p.sync_config_from_floors();
-    ASSERT_EQ(p.config.floors[0], expected) << "round " << round;
+    ASSERT_EQ(p.config().floors[0], expected) << "round " << round;
     p.sync_config_from_floors();
-    ASSERT_EQ(p.config.floors[0], expected) << "round " << round << ", again";
+    ASSERT_EQ(p.config().floors[0], expected) << "round " << round << ", again";
   }
 }
 

@@ -41,24 +41,24 @@ TEST(SensorPlacement, StoringCreatesOrKeepsTheRoom) {
   document::SensorConfig t;
   t.url = "http://a/";
   ASSERT_TRUE(store_sensor(project, "room_1", "temperature", t));
-  const document::RoomConfig& room = project.config.floors[0].rooms.at("room_1");
+  const document::RoomConfig& room = project.config().floors[0].rooms.at("room_1");
   EXPECT_EQ(room.name, "Name of room_1");
   EXPECT_EQ(room.center_x, 50.0f);
   EXPECT_EQ(room.center_y, 25.0f);
 
-  project.config.floors[0].rooms["room_1"].name = "Kept";
+  project.config_mut().floors[0].rooms["room_1"].name = "Kept";
   t.url = "http://b/";
   store_sensor(project, "room_1", "temperature", t);
   store_sensor(project, "room_1", "humidity", t);
-  EXPECT_EQ(project.config.floors[0].rooms["room_1"].name, "Kept");
-  EXPECT_EQ(project.config.floors[0].rooms["room_1"].sensors.size(), 2u);
-  EXPECT_EQ(project.config.floors[0].rooms["room_1"].sensors["temperature"].url, "http://b/");
+  EXPECT_EQ(project.config_mut().floors[0].rooms["room_1"].name, "Kept");
+  EXPECT_EQ(project.config_mut().floors[0].rooms["room_1"].sensors.size(), 2u);
+  EXPECT_EQ(project.config_mut().floors[0].rooms["room_1"].sensors["temperature"].url, "http://b/");
 
   store_sensor(project, "ghost", "", t);
-  EXPECT_EQ(project.config.floors[0].rooms["ghost"].name, "ghost");
-  EXPECT_EQ(project.config.floors[0].rooms["ghost"].center_x, 0.0f);
+  EXPECT_EQ(project.config_mut().floors[0].rooms["ghost"].name, "ghost");
+  EXPECT_EQ(project.config_mut().floors[0].rooms["ghost"].center_x, 0.0f);
 
-  project.config.floors[0].id = "elsewhere";
+  project.config_mut().floors[0].id = "elsewhere";
   EXPECT_FALSE(store_sensor(project, "room_1", "co2", t));
 }
 

@@ -37,7 +37,7 @@ TEST_F(ApplyLogTest, CountsEveryRoomOfTheAppliedText) {
       " INFO plantora::ui::json_editor] Created/updated 3 room elements from config\n"))
       << logged;
   EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1);
-  EXPECT_EQ(p.floors.size(), 2u);
+  EXPECT_EQ(p.floors().size(), 2u);
   EXPECT_EQ(p.selected_floor_index, 0u);
 }
 

@@ -77,10 +77,10 @@ TEST(CanvasFingerprint, ChangesExactlyWhenTheCanvasHashChanges) {
     for (int step = 0; step < 200; ++step) {
       if (rng() % 4 != 0)
         testing::random_edit(p, rng);
-      if (rng() % 5 == 0 && !p.floors[0].elements.empty()) // below a tenth: hash stays
-        p.floors[0].elements[0].shape.translate(0.01f, 0.0f);
-      const std::uint64_t h = JsonEditorState::compute_canvas_hash(p.floors);
-      const std::uint64_t f = document::canvas_fingerprint(p.floors);
+      if (rng() % 5 == 0 && !p.floors()[0].elements.empty()) // below a tenth: hash stays
+        p.floors_mut()[0].elements[0].shape.translate(0.01f, 0.0f);
+      const std::uint64_t h = JsonEditorState::compute_canvas_hash(p.floors());
+      const std::uint64_t f = document::canvas_fingerprint(p.floors());
       for (const auto& [old_h, old_f] : seen)
         ASSERT_EQ(old_h == h, old_f == f) << "seed " << seed << " step " << step;
       seen.emplace_back(h, f);

@@ -82,8 +82,8 @@ TEST(JsonEditorPanel, TextReplacedWhileFocusedTakesTheNextKeys) {
   p.frame();
 
   document::Project opened = document::Project::make_default();
-  opened.floors[0].name = "Opened";
-  opened.config.floors[0].name = "Opened";
+  opened.floors_mut()[0].name = "Opened";
+  opened.config_mut().floors[0].name = "Opened";
   p.state.sync_from_project(opened);
   const std::string replaced = p.state.json_text;
   p.frame();
@@ -129,8 +129,8 @@ TEST(JsonEditorPanel, PastedMegabytesAreValidatedAndDrawn) {
   EXPECT_TRUE(std::holds_alternative<Invalid>(p.state.validation));
   p.clock.advance(std::chrono::seconds(5));
   p.frame();
-  EXPECT_EQ(p.project.floors, before.floors);
-  EXPECT_EQ(p.project.config, before.config);
+  EXPECT_EQ(p.project.floors(), before.floors());
+  EXPECT_EQ(p.project.config(), before.config());
 }
 
 } // namespace

@@ -16,7 +16,8 @@ namespace {
 
 document::Project project_with_token(std::string token) {
   document::Project p = document::Project::make_default();
-  p.config.home_assistant = document::HomeAssistantConfig{"http://ha.local:8123", std::move(token)};
+  p.config_mut().home_assistant =
+      document::HomeAssistantConfig{"http://ha.local:8123", std::move(token)};
   return p;
 }
 
@@ -29,10 +30,10 @@ TEST(TokenMask, PanelShowsTheMaskAndApplyKeepsTheStoredToken) {
         << state.json_text;
     EXPECT_EQ(state.json_text.find("secret"), std::string::npos);
     ASSERT_TRUE(state.apply_json_to_project(p));
-    EXPECT_EQ(p.config.home_assistant->token, token);
+    EXPECT_EQ(p.config().home_assistant->token, token);
     // The file side keeps the real token.
     EXPECT_NE(p.get_config_json().find("\"token\""), std::string::npos);
-    EXPECT_EQ(p.get_config_json(), *p.config.to_json_pretty());
+    EXPECT_EQ(p.get_config_json(), *p.config().to_json_pretty());
   }
 }
 
@@ -43,7 +44,7 @@ TEST(TokenMask, AnyOtherValueReplacesTheToken) {
   const auto at = state.json_text.find("********");
   state.json_text.replace(at, 8, "fresh");
   ASSERT_TRUE(state.apply_json_to_project(p));
-  EXPECT_EQ(p.config.home_assistant->token, "fresh");
+  EXPECT_EQ(p.config().home_assistant->token, "fresh");
   // No token stored: the text is shown as it is and a typed mask is taken literally.
   document::Project empty = project_with_token("");
   state.sync_from_project(empty);
@@ -51,7 +52,7 @@ TEST(TokenMask, AnyOtherValueReplacesTheToken) {
   const auto blank = state.json_text.find("\"token\": \"\"");
   state.json_text.replace(blank, 11, "\"token\": \"********\"");
   ASSERT_TRUE(state.apply_json_to_project(empty));
-  EXPECT_EQ(empty.config.home_assistant->token, "********");
+  EXPECT_EQ(empty.config().home_assistant->token, "********");
 }
 
 TEST(EditorSafeText, KeepsWhatTheBoxHoldsAndEscapesTheRest) {
@@ -78,12 +79,12 @@ TEST(EditorSafeText, NamesBeyondTheBasicPlaneSurviveAnApply) {
   e.id = "room_1";
   e.name = "Sofa \xF0\x9F\x9B\x8B";
   e.shape = drawing::Rect{0, 0, 10, 10};
-  p.floors[0].add_element(e);
+  p.floors_mut()[0].add_element(e);
   JsonEditorState state;
   state.sync_from_project(p);
   EXPECT_NE(state.json_text.find("Sofa \\ud83d\\udecb"), std::string::npos);
   ASSERT_TRUE(state.apply_json_to_project(p));
-  EXPECT_EQ(p.floors[0].elements[0].name, e.name);
+  EXPECT_EQ(p.floors()[0].elements[0].name, e.name);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ drawing::Element rect(std::string id, std::string name, float x, float y) {
 }
 
 drawing::Point2 centre(const document::Project& p, std::size_t i = 0) {
-  return p.floors[0].elements[i].shape.center();
+  return p.floors()[0].elements[i].shape.center();
 }
 
 void replace_once(std::string& text, std::string_view from, std::string_view to) {
@@ -34,7 +34,7 @@ void replace_once(std::string& text, std::string_view from, std::string_view to)
 class JsonEditorStateTest : public ::testing::Test {
 protected:
   JsonEditorStateTest() {
-    project.floors[0].add_element(rect("room_1", "Kitchen", 0.0f, 0.0f));
+    project.floors_mut()[0].add_element(rect("room_1", "Kitchen", 0.0f, 0.0f));
     frame();
   }
   void frame() { state.run_auto_sync(project, clock.now()); }
@@ -42,7 +42,7 @@ protected:
     replace_once(state.json_text, from, to);
     state.text_edited(clock.now());
   }
-  void move_rect(float dx) { project.floors[0].elements[0].shape.translate(dx, 0.0f); }
+  void move_rect(float dx) { project.floors_mut()[0].elements[0].shape.translate(dx, 0.0f); }
   bool idle() const { return !state.last_edit && !state.pending_apply; }
 
   document::Project project = document::Project::make_default();
@@ -210,8 +210,8 @@ TEST_F(JsonEditorStateTest, BadTextIsReportedAndChangesNothing) {
     frame();
     state.apply_to_canvas(project);
     EXPECT_TRUE(state.apply_error.has_value());
-    EXPECT_EQ(project.floors, before.floors);
-    EXPECT_EQ(project.config, before.config);
+    EXPECT_EQ(project.floors(), before.floors());
+    EXPECT_EQ(project.config(), before.config());
   }
 }
 
@@ -219,11 +219,11 @@ TEST_F(JsonEditorStateTest, BadTextIsReportedAndChangesNothing) {
 // project or a held text in between must not let a patch land on a text it was not made for.
 TEST_F(JsonEditorStateTest, FollowingTextIsTheProjectsTextThroughMovesEditsAndRefills) {
   for (int i = 2; i <= 40; ++i)
-    project.floors[0].add_element(rect("room_" + std::to_string(i), "Room", i * 7.0f, 0.0f));
+    project.floors_mut()[0].add_element(rect("room_" + std::to_string(i), "Room", i * 7.0f, 0.0f));
   std::mt19937 rng(9);
   for (int step = 0; step < 300; ++step) {
     for (int k = 0; k < 3; ++k)
-      project.floors[0].elements[rng() % 40].shape.translate(
+      project.floors_mut()[0].elements[rng() % 40].shape.translate(
           static_cast<float>(rng() % 2000) / 7.0f - 140.0f, 1.5f);
     const unsigned what = rng() % 8;
     switch (what) {
@@ -251,12 +251,12 @@ TEST_F(JsonEditorStateTest, FollowingTextIsTheProjectsTextThroughMovesEditsAndRe
 
 TEST(CanvasHash, CountsIdsNamesAndCentresInTenthsOnly) {
   document::Project p = document::Project::make_default();
-  p.floors[0].add_element(rect("a", "A", 0.0f, 0.0f));
-  const auto base = JsonEditorState::compute_canvas_hash(p.floors);
+  p.floors_mut()[0].add_element(rect("a", "A", 0.0f, 0.0f));
+  const auto base = JsonEditorState::compute_canvas_hash(p.floors());
   const auto changed = [&](auto&& change) {
     document::Project q = p;
-    change(q.floors[0].elements[0]);
-    return JsonEditorState::compute_canvas_hash(q.floors) != base;
+    change(q.floors_mut()[0].elements[0]);
+    return JsonEditorState::compute_canvas_hash(q.floors()) != base;
   };
   EXPECT_FALSE(changed([](auto& e) { e.shape.translate(0.05f, 0.05f); }));
   EXPECT_TRUE(changed([](auto& e) { e.shape.translate(-0.05f, 0.0f); })); // 49.95: 499 tenths
@@ -269,12 +269,12 @@ TEST(CanvasHash, CountsIdsNamesAndCentresInTenthsOnly) {
   EXPECT_FALSE(changed([](auto& e) { e.shape = drawing::Rect{-50.0f, -50.0f, 200.0f, 200.0f}; }));
   // Ids and names are fenced: moving a letter between them is a change.
   document::Project q = p;
-  q.floors[0].elements[0].id = "aA";
-  q.floors[0].elements[0].name = "";
-  EXPECT_NE(JsonEditorState::compute_canvas_hash(q.floors), base);
+  q.floors_mut()[0].elements[0].id = "aA";
+  q.floors_mut()[0].elements[0].name = "";
+  EXPECT_NE(JsonEditorState::compute_canvas_hash(q.floors()), base);
   // Far out and NaN centres hash without trouble.
-  q.floors[0].elements[0].shape = drawing::Rect{3e38f, std::nanf(""), 1.0f, 1.0f};
-  EXPECT_NE(JsonEditorState::compute_canvas_hash(q.floors), base);
+  q.floors_mut()[0].elements[0].shape = drawing::Rect{3e38f, std::nanf(""), 1.0f, 1.0f};
+  EXPECT_NE(JsonEditorState::compute_canvas_hash(q.floors()), base);
 }
 
 } // namespace
