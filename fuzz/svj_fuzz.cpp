@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     return 0;
   }
-  if (project->floors.empty() || project->selected_floor_index >= project->floors.size())
+  if (project->floors().empty() || project->selected_floor_index >= project->floors().size())
     std::abort();
   const plantora::util::TestWallClock clock;
   Project copy = *project;
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!saved)
     return 0;
   const auto again = svj::load_project_from_bytes(*saved);
-  if (!again || again->floors != copy.floors || !(again->config == copy.config) ||
+  if (!again || again->floors() != copy.floors() || !(again->config() == copy.config()) ||
       again->name != copy.name)
     std::abort();
   return 0;

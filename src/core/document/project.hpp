@@ -14,14 +14,21 @@ namespace plantora::document {
 // one wins; rooms no element names go, the sensors of the others stay.
 void sync_rooms_from_floor(const Floor& floor, FloorConfig& floor_config);
 
-// A number that takes a value never seen before in this process whenever it is bumped, copied
-// or assigned, so an equal number means an untouched value.
+// A number that takes a value never seen before in this process whenever it is bumped, copied,
+// moved or assigned, so an equal number means an untouched value.
 class Revision {
 public:
   Revision() : value_(next()) {}
   Revision(const Revision&) : value_(next()) {}
   Revision& operator=(const Revision&) {
     value_ = next();
+    return *this;
+  }
+  // A moved-from value has lost its contents, so it moves too.
+  Revision(Revision&& other) noexcept : value_(next()) { other.bump(); }
+  Revision& operator=(Revision&& other) noexcept {
+    value_ = next();
+    other.bump();
     return *this;
   }
   void bump() { value_ = next(); }

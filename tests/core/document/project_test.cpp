@@ -48,8 +48,10 @@ TEST(Project, RevisionMovesWithEveryWayToWrite) {
   p = other;
   EXPECT_NE(p.revision(), seen[0]);
   EXPECT_NE(p.revision(), seen[1]);
+  const std::uint64_t before_move = other.revision();
   Project moved = std::move(other);
-  EXPECT_NE(moved.revision(), seen[1]);
+  EXPECT_NE(moved.revision(), before_move);
+  EXPECT_NE(other.revision(), before_move); // NOLINT(bugprone-use-after-move): emptied, so moved
 }
 
 TEST(Project, DefaultProject) {
