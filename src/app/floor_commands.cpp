@@ -27,10 +27,13 @@ bool delete_current_floor(document::Project& project) {
   if (project.floors().size() < 2)
     return false;
   const std::size_t index = std::min(project.selected_floor_index, project.floors().size() - 1);
-  project.floors_mut().erase(project.floors_mut().begin() + static_cast<std::ptrdiff_t>(index));
-  if (index < project.config().floors.size())
-    project.config_mut().floors.erase(project.config_mut().floors.begin() +
-                                      static_cast<std::ptrdiff_t>(index));
+  const auto at = static_cast<std::ptrdiff_t>(index);
+  auto& floors = project.floors_mut();
+  floors.erase(floors.begin() + at);
+  if (index < project.config().floors.size()) {
+    auto& configs = project.config_mut().floors;
+    configs.erase(configs.begin() + at);
+  }
   project.selected_floor_index = std::min(index, project.floors().size() - 1);
   return true;
 }
