@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   StyleSheet sheet;
   sheet.add(text);
-  (void)specified_values(rect, sheet);
-  (void)specified_values(doc.child("svg"), sheet);
+  sheet.finish();
+  // The index must find every rule that matches.
+  for (const pugi::xml_node node : {rect, doc.child("svg").child("g"), doc.child("svg")}) {
+    const Specified fast = specified_values(node, sheet);
+    const Specified full = specified_values_trying_every_rule(node, sheet);
+    if (fast.values != full.values) {
+      std::abort();
+    }
+  }
   (void)parse_declarations(text);
   return 0;
 }

@@ -295,6 +295,7 @@ std::expected<SvgDocument, std::string> read_svg(std::string_view bytes,
   IdMap ids;
   StyleSheet sheet;
   collect(root, ids, sheet);
+  sheet.finish();
 
   Viewport vp{out.size.width, out.size.height};
   if (const auto box = parse_view_box(attr(root, "viewBox").value_or(""))) {

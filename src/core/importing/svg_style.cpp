@@ -113,7 +113,8 @@ bool parse_selector(std::string_view text, StyleSheet::Rule& rule) {
   return !rule.selector.empty();
 }
 
-bool has_class(std::string_view list, std::string_view name) {
+// Calls `f` with each name of a class list; stops early when `f` returns true.
+template <class F> bool any_class(std::string_view list, F&& f) {
   std::size_t i = 0;
   while (i < list.size()) {
     while (i < list.size() && is_svg_space(list[i])) {
@@ -123,11 +124,15 @@ bool has_class(std::string_view list, std::string_view name) {
     while (i < list.size() && !is_svg_space(list[i])) {
       ++i;
     }
-    if (list.substr(start, i - start) == name) {
+    if (i > start && f(list.substr(start, i - start))) {
       return true;
     }
   }
   return false;
+}
+
+bool has_class(std::string_view list, std::string_view name) {
+  return any_class(list, [&](std::string_view c) { return c == name; });
 }
 
 bool matches(const StyleSheet::Compound& c, const pugi::xml_node& node) {
@@ -148,7 +153,9 @@ bool matches(const StyleSheet::Compound& c, const pugi::xml_node& node) {
   return true;
 }
 
-bool matches(const StyleSheet::Rule& rule, const pugi::xml_node& node) {
+} // namespace
+
+bool selector_matches(const StyleSheet::Rule& rule, const pugi::xml_node& node) {
   auto it = rule.selector.rbegin();
   if (!matches(*it, node)) {
     return false;
@@ -166,8 +173,6 @@ bool matches(const StyleSheet::Rule& rule, const pugi::xml_node& node) {
   }
   return true;
 }
-
-} // namespace
 
 std::string_view local_name(const pugi::xml_node& node) {
   const std::string_view name = node.name();
@@ -237,7 +242,7 @@ void StyleSheet::add(std::string_view raw) {
         comma = prelude.size();
       }
       Rule rule;
-      if (parse_selector(prelude.substr(start, comma - start), rule)) {
+      if (!declarations.empty() && parse_selector(prelude.substr(start, comma - start), rule)) {
         for (const Declaration& d : declarations) {
           (d.important ? rule.important : rule.normal)
               .emplace_back(d.property, std::string(d.value));
@@ -250,10 +255,59 @@ void StyleSheet::add(std::string_view raw) {
   for (Rule& r : added) {
     rules_.push_back(std::move(r));
   }
-  std::ranges::stable_sort(rules_, {}, &Rule::specificity);
 }
 
-Specified specified_values(const pugi::xml_node& element, const StyleSheet& sheet) {
+void StyleSheet::finish() {
+  // Sorting once per document: sorting per sheet made many small sheets cost their square.
+  std::ranges::stable_sort(rules_, {}, &Rule::specificity);
+  by_id_.clear();
+  by_class_.clear();
+  by_type_.clear();
+  universal_.clear();
+  for (std::uint32_t i = 0; i < rules_.size(); ++i) {
+    const Compound& subject = rules_[i].selector.back();
+    if (!subject.id.empty()) {
+      by_id_[subject.id].push_back(i);
+    } else if (!subject.classes.empty()) {
+      by_class_[subject.classes.front()].push_back(i);
+    } else if (!subject.type.empty()) {
+      by_type_[subject.type].push_back(i);
+    } else {
+      universal_.push_back(i);
+    }
+  }
+}
+
+void StyleSheet::candidates(const pugi::xml_node& element, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  const auto take = [&](const Index& index, std::string_view key) {
+    if (const auto it = index.find(key); it != index.end()) {
+      out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+  };
+  if (const pugi::xml_attribute id = element.attribute("id")) {
+    take(by_id_, id.value());
+  }
+  if (!by_class_.empty()) {
+    any_class(element.attribute("class").value(), [&](std::string_view c) {
+      take(by_class_, c);
+      return false;
+    });
+  }
+  take(by_type_, local_name(element));
+  out.insert(out.end(), universal_.begin(), universal_.end());
+  std::ranges::sort(out);
+  // A class named twice in the list brings its rules twice.
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+namespace {
+
+// Lowest first: presentation attributes, normal sheet declarations, the style attribute's normal
+// ones, important sheet declarations, important style declarations. `matching` lists the
+// positions of the sheet rules that match, ascending.
+Specified cascade(const pugi::xml_node& element, const StyleSheet& sheet,
+                  const std::vector<std::uint32_t>& matching) {
   Specified out;
   std::array<bool, kPropertyCount> important{};
   const auto set = [&](Property p, std::string_view v, bool imp) {
@@ -264,7 +318,6 @@ Specified specified_values(const pugi::xml_node& element, const StyleSheet& shee
     out.values[k] = v;
     important[k] = imp;
   };
-  // Lowest first: presentation attributes, sheet rules, then the style attribute.
   for (const PropertyName& p : kProperties) {
     const pugi::xml_attribute attr = element.attribute(p.name.data());
     if (attr) {
@@ -274,13 +327,10 @@ Specified specified_values(const pugi::xml_node& element, const StyleSheet& shee
       }
     }
   }
-  if (!sheet.empty()) {
-    for (const StyleSheet::Rule& rule : sheet.rules()) {
-      if (matches(rule, element)) {
-        for (const auto& [p, v] : rule.normal) {
-          set(p, v, false);
-        }
-      }
+  const auto& rules = sheet.rules();
+  for (const std::uint32_t i : matching) {
+    for (const auto& [p, v] : rules[i].normal) {
+      set(p, v, false);
     }
   }
   const auto inline_decls = parse_declarations(element.attribute("style").value());
@@ -289,13 +339,9 @@ Specified specified_values(const pugi::xml_node& element, const StyleSheet& shee
       set(d.property, d.value, false);
     }
   }
-  if (!sheet.empty()) {
-    for (const StyleSheet::Rule& rule : sheet.rules()) {
-      if (!rule.important.empty() && matches(rule, element)) {
-        for (const auto& [p, v] : rule.important) {
-          set(p, v, true);
-        }
-      }
+  for (const std::uint32_t i : matching) {
+    for (const auto& [p, v] : rules[i].important) {
+      set(p, v, true);
     }
   }
   for (const Declaration& d : inline_decls) {
@@ -304,6 +350,29 @@ Specified specified_values(const pugi::xml_node& element, const StyleSheet& shee
     }
   }
   return out;
+}
+
+} // namespace
+
+Specified specified_values(const pugi::xml_node& element, const StyleSheet& sheet) {
+  std::vector<std::uint32_t> matching;
+  if (!sheet.empty()) {
+    sheet.candidates(element, matching);
+    std::erase_if(matching,
+                  [&](std::uint32_t i) { return !selector_matches(sheet.rules()[i], element); });
+  }
+  return cascade(element, sheet, matching);
+}
+
+Specified specified_values_trying_every_rule(const pugi::xml_node& element,
+                                             const StyleSheet& sheet) {
+  std::vector<std::uint32_t> matching;
+  for (std::uint32_t i = 0; i < sheet.rules().size(); ++i) {
+    if (selector_matches(sheet.rules()[i], element)) {
+      matching.push_back(i);
+    }
+  }
+  return cascade(element, sheet, matching);
 }
 
 } // namespace plantora::importing

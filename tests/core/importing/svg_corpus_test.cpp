@@ -58,7 +58,9 @@ TEST(SvgCorpus, Styles) {
     rect.append_attribute("style").set_value(text.c_str());
     StyleSheet sheet;
     sheet.add(text);
-    (void)specified_values(rect, sheet);
+    sheet.finish();
+    EXPECT_EQ(specified_values(rect, sheet).values,
+              specified_values_trying_every_rule(rect, sheet).values);
     (void)parse_declarations(text);
   });
 }
