@@ -59,9 +59,10 @@ public:
 
   void children(const pugi::xml_node& parent, const ComputedStyle& style, const Viewport& vp,
                 int depth, SvgGroup& out) {
-    // Sized once: growing vectors of large nodes is most of the cost of big drawings.
+    // Sized once: growing vectors of large nodes is most of the cost of big drawings. No more
+    // than the nodes still allowed, since each child counts before it is drawn.
     std::size_t count = 0;
-    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+    for (pugi::xml_node c = parent.first_child(); c && count < nodes_left(); c = c.next_sibling()) {
       count += c.type() == pugi::node_element ? 1 : 0;
     }
     out.children.reserve(out.children.size() + count);
@@ -80,7 +81,9 @@ public:
 
   void element(const pugi::xml_node& e, const ComputedStyle& parent, const Viewport& vp, int depth,
                SvgGroup& out, const UseSize* use_size) {
-    if (depth > limits_.max_depth || on_stack(e)) {
+    // Counted before any work: `<use>` can bring the same empty, hidden or unknown element back
+    // many times, and each copy costs its work even when it draws nothing.
+    if (!count_node() || depth > limits_.max_depth || on_stack(e)) {
       return;
     }
     const std::string_view name = local_name(e);
@@ -109,7 +112,7 @@ public:
       SvgGroup group;
       group.transform = own;
       group.opacity = style.opacity;
-      if (count_node()) {
+      {
         if (name == "svg" || name == "symbol") {
           viewport(e, style, vp, depth, group, use_size);
         } else if (name == "use") {
@@ -117,15 +120,23 @@ public:
           use(e, style, vp, depth, group);
         } else if (name == "switch") {
           for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
-            if (c.type() == pugi::node_element &&
-                (is_shape(local_name(c)) || local_name(c) == "g" || local_name(c) == "svg" ||
-                 local_name(c) == "use" || local_name(c) == "a")) {
+            if (c.type() != pugi::node_element) {
+              continue;
+            }
+            if (is_shape(local_name(c)) || local_name(c) == "g" || local_name(c) == "svg" ||
+                local_name(c) == "use" || local_name(c) == "a") {
               element(c, style, vp, depth + 1, group, nullptr);
               break;
+            }
+            if (!count_node()) {
+              break; // the skipped ones are walked too
             }
           }
         } else {
           children(e, style, vp, depth + 1, group);
+        }
+        if (group.children.size() < group.children.capacity() / 2) {
+          group.children.shrink_to_fit(); // most children drew nothing
         }
         out.children.push_back(SvgNode{std::move(group)});
       }
@@ -136,6 +147,10 @@ public:
 private:
   bool on_stack(const pugi::xml_node& e) const {
     return std::ranges::find(stack_, e.internal_object()) != stack_.end();
+  }
+
+  std::size_t nodes_left() const {
+    return nodes_ < limits_.max_nodes ? limits_.max_nodes - nodes_ : 0;
   }
 
   bool count_node() {
@@ -162,13 +177,11 @@ private:
     points_ += data.points.size();
     SvgPath path{std::move(data), style.fill_paint(), style.stroke_paint()};
     if (own == Transform{}) {
-      if (count_node()) {
-        out.children.push_back(SvgNode{std::move(path)});
-      }
+      out.children.push_back(SvgNode{std::move(path)});
       return;
     }
     // Paths carry no transform of their own: wrap the path in a group that does.
-    if (count_node() && count_node()) {
+    if (count_node()) {
       SvgGroup group;
       group.transform = own;
       group.children.push_back(SvgNode{std::move(path)});

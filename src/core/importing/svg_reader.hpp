@@ -15,7 +15,7 @@ namespace plantora::importing {
 // Bounds on what one document may produce; past them reading fails with "drawing too large".
 struct SvgReadLimits {
   int max_depth = 256;               // deeper nesting is not drawn
-  std::size_t max_nodes = 1'000'000; // groups and paths, `<use>` copies included
+  std::size_t max_nodes = 1'000'000; // elements walked and groups made, `<use>` copies included
   std::size_t max_points = 10'000'000;
 };
 

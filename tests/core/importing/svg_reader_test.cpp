@@ -248,6 +248,22 @@ TEST(SvgReaderLimits, CyclesDepthAndSize) {
       "drawing too large");
 }
 
+TEST(SvgReaderLimits, UseCopiesCountBeforeTheyDraw) {
+  // Ten copies of ten elements that draw nothing: 143 elements walked, none drawn.
+  const std::string doc = svg(R"~(<defs><g id="a">
+      <rect/><rect width="1" height="1" display="none"/><desc/><path d=""/><circle r="0"/>
+      <g transform="scale(0)"><rect width="1" height="1"/></g><text>x</text><use href="#none"/>
+      <switch><title/><desc/></switch><polygon points="1"/></g>
+      <g id="b"><use href="#a"/><use href="#a"/><use href="#a"/><use href="#a"/><use href="#a"/>
+        <use href="#a"/><use href="#a"/><use href="#a"/><use href="#a"/><use href="#a"/></g>
+      </defs><use href="#b"/>)~");
+  SvgReadLimits limits;
+  limits.max_nodes = 143;
+  EXPECT_TRUE(read_svg(doc, limits));
+  limits.max_nodes = 142;
+  EXPECT_EQ(read_svg(doc, limits).error(), "drawing too large");
+}
+
 TEST(SvgReaderLimits, NoEntityExpansionAndNothingOutside) {
   const auto e = elements(R"~(<?xml version="1.0"?>
       <!DOCTYPE svg [ <!ENTITY r "<rect width='5' height='5'/>">
