@@ -4,6 +4,9 @@
 #include "importing/svg_import.hpp"
 #include "util/log.hpp"
 
+#include <new>
+#include <string_view>
+
 namespace plantora::app {
 
 void PlantoraApp::import_svg_as_elements() {
@@ -13,15 +16,23 @@ void PlantoraApp::import_svg_as_elements() {
       env_.file_dialogs->pick_file({FileFilter{"SVG", {"svg"}}, {"All Files", {"*"}}});
   if (!path)
     return;
+  const auto fail = [&](std::string_view message) {
+    set_status(importing::svg_import_failure_status(message));
+    util::log_error("plantora::app", importing::svg_import_failure_log(message));
+  };
   document::Floor& floor = project.current_floor_mut();
   auto imported = importing::import_svg_file(*path, floor, uuids());
   if (!imported) {
-    set_status(importing::svg_import_failure_status(imported.error()));
-    util::log_error("plantora::app", importing::svg_import_failure_log(imported.error()));
+    fail(imported.error());
     return;
   }
   std::string status = imported->status();
-  importing::apply_svg_import(floor, std::move(*imported));
+  try {
+    importing::apply_svg_import(floor, std::move(*imported));
+  } catch (const std::bad_alloc&) {
+    fail("out of memory");
+    return;
+  }
   set_status(std::move(status));
 }
 

@@ -5,6 +5,7 @@
 #include "document/tar_source.hpp"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 namespace plantora::document::svj {
@@ -74,24 +75,37 @@ std::expected<Project, SvjError> build_project(const Kept& kept) {
   return project;
 }
 
+// A project too large for the memory left fails to open; the one already open stays.
+template <class F> std::expected<Project, SvjError> within_memory(F&& load) {
+  try {
+    return load();
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(io("out of memory"));
+  }
+}
+
 } // namespace
 
 std::expected<Project, SvjError> load_project_from_bytes(std::string_view bytes) {
-  const tar::MemorySource src(bytes);
-  auto kept = read_kept(src);
-  if (!kept)
-    return std::unexpected(kept.error());
-  return build_project(*kept);
+  return within_memory([&]() -> std::expected<Project, SvjError> {
+    const tar::MemorySource src(bytes);
+    auto kept = read_kept(src);
+    if (!kept)
+      return std::unexpected(kept.error());
+    return build_project(*kept);
+  });
 }
 
 std::expected<Project, SvjError> load_project(const std::filesystem::path& path) {
-  auto src = tar::FileSource::open(path);
-  if (!src)
-    return std::unexpected(io(std::move(src.error())));
-  auto kept = read_kept(*src);
-  if (!kept)
-    return std::unexpected(kept.error());
-  return build_project(*kept);
+  return within_memory([&]() -> std::expected<Project, SvjError> {
+    auto src = tar::FileSource::open(path);
+    if (!src)
+      return std::unexpected(io(std::move(src.error())));
+    auto kept = read_kept(*src);
+    if (!kept)
+      return std::unexpected(kept.error());
+    return build_project(*kept);
+  });
 }
 
 } // namespace plantora::document::svj

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <optional>
 
 namespace plantora::importing {
@@ -161,10 +162,12 @@ void process_svg_group(const SvgGroup& group, std::vector<Element>& out, RoomCou
   }
 }
 
-std::expected<SvgImport, std::string> import_svg_bytes(std::string_view bytes,
-                                                       const document::Floor& floor,
-                                                       util::UuidSource& uuids,
-                                                       const SvgReadLimits& limits) {
+namespace {
+
+std::expected<SvgImport, std::string> import_document(std::string_view bytes,
+                                                      const document::Floor& floor,
+                                                      util::UuidSource& uuids,
+                                                      const SvgReadLimits& limits) {
   const auto doc = read_svg(bytes, limits);
   if (!doc) {
     return std::unexpected("Failed to parse SVG: " + doc.error());
@@ -182,10 +185,29 @@ std::expected<SvgImport, std::string> import_svg_bytes(std::string_view bytes,
   return result;
 }
 
+} // namespace
+
+std::expected<SvgImport, std::string> import_svg_bytes(std::string_view bytes,
+                                                       const document::Floor& floor,
+                                                       util::UuidSource& uuids,
+                                                       const SvgReadLimits& limits) {
+  // Within the caps a drawing can still need more memory than is left; the floor stays as it is.
+  try {
+    return import_document(bytes, floor, uuids, limits);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(std::string("Failed to parse SVG: out of memory"));
+  }
+}
+
 std::expected<SvgImport, std::string> import_svg_file(const std::filesystem::path& path,
                                                       const document::Floor& floor,
                                                       util::UuidSource& uuids) {
-  auto bytes = util::read_file(path, kMaxSvgImportBytes);
+  std::expected<std::string, std::string> bytes;
+  try {
+    bytes = util::read_file(path, kMaxSvgImportBytes);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(std::string("Failed to read file: out of memory"));
+  }
   if (!bytes) {
     // read_file refuses an oversized file with its own wording.
     const bool too_large = bytes.error().starts_with("File is larger than");
@@ -196,9 +218,10 @@ std::expected<SvgImport, std::string> import_svg_file(const std::filesystem::pat
 }
 
 void apply_svg_import(document::Floor& floor, SvgImport import) {
+  // Room first: when there is none, the floor stays whole, view box included.
+  floor.elements.reserve(floor.elements.size() + import.elements.size());
   floor.viewbox_width = import.viewbox_width;
   floor.viewbox_height = import.viewbox_height;
-  floor.elements.reserve(floor.elements.size() + import.elements.size());
   for (Element& e : import.elements) {
     floor.add_element(std::move(e));
   }

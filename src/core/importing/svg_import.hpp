@@ -39,7 +39,8 @@ std::expected<SvgImport, std::string> import_svg_file(const std::filesystem::pat
                                                       const document::Floor& floor,
                                                       util::UuidSource& uuids);
 
-// Sets the floor's view box and appends the elements.
+// Sets the floor's view box and appends the elements; throws std::bad_alloc, with the floor
+// unchanged, when there is no room for them.
 void apply_svg_import(document::Floor& floor, SvgImport import);
 
 // The status line and the log record ("plantora::app", error) of a failed import.
