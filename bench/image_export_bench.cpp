@@ -1,26 +1,59 @@
-// PNG and PDF export of the 10,000-element floor, against rsvg-convert drawing the same SVG at
-// the same size (1600 x 1000 on white) in the same run.
+// PNG and PDF export of a 10,000-element floor that looks like a plan (filled and outlined rooms,
+// walls, named elements), and the whole export as a program against the whole rsvg-convert
+// program drawing the same SVG at the same size (1600 x 1000 on white), in the same run.
+//
+// The comparison runs both as processes and counts the CPU time they and their children spend
+// (process start included), which a busy machine disturbs less than the wall clock: our side is
+// this program started again with --export-png, which opens the saved project and writes the
+// floor's PNG, as rsvg-convert reads the floor's SVG and writes its PNG.
 
 #include "bench_floor.hpp"
+#include "document/svj.hpp"
 #include "exporting/floor_svg.hpp"
 #include "exporting/image_export.hpp"
 #include "platform/png_jpeg_codec.hpp"
 #include "platform/rsvg_renderer.hpp"
+#include "ratio_reporter.hpp"
+#include "util/wall_clock.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace plantora;
 
+// A plan's colours: rooms in pale fills with dark outlines, walls dark and thick.
+drawing::Element plan_element(int i) {
+  static const drawing::Color fills[] = {
+      {233, 196, 106, 255}, {42, 157, 143, 200}, {244, 162, 97, 230}, {189, 178, 255, 255}};
+  static const char* names[] = {"Kitchen", "Bedroom", "Bath", "Office", "Hall"};
+  drawing::Element e = bench_floor::make_element(i);
+  e.name = std::string(names[i % 5]) + " " + std::to_string(i / 5 + 1);
+  e.style.stroke = drawing::Color{38, 70, 83, 255};
+  if (std::holds_alternative<drawing::Line>(e.shape.kind)) {
+    e.name = "Wall";
+    e.style.stroke_width = 1.5f;
+  } else {
+    e.style.fill = fills[(i / 4) % 4];
+    e.style.stroke_width = 0.5f;
+  }
+  return e;
+}
+
 const document::Floor& floor() {
   static const document::Floor f = [] {
     document::Floor x("ground", "Ground Floor");
-    bench_floor::fill(x);
+    for (int i = 0; i < 10'000; ++i)
+      x.add_element(plan_element(i));
     return x;
   }();
   return f;
@@ -67,29 +100,90 @@ void BM_EncodeOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeOnly)->Unit(benchmark::kMillisecond);
 
-// The reference: the whole rsvg-convert program, process start and file writing included.
-void BM_RsvgConvertReference(benchmark::State& state) {
+// The inputs of both programs, written once: the project and the same floor's SVG.
+struct Inputs {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("plantora_image_bench_" + std::to_string(::getpid()));
+  std::filesystem::path project = dir / "plan.svj";
+  std::filesystem::path svg = dir / "plan.svg";
+  std::filesystem::path png = dir / "plan.png";
+  bool ok = false;
+
+  Inputs() {
+    std::filesystem::create_directories(dir);
+    document::Project p = document::Project::make_default();
+    p.floors_mut()[0] = floor();
+    std::ofstream(svg, std::ios::binary) << exporting::floor_to_svg(floor());
+    ok = document::svj::save_project(p, project, util::SystemWallClock()).has_value();
+  }
+  ~Inputs() { std::filesystem::remove_all(dir); }
+};
+
+const Inputs& inputs() {
+  static const Inputs i;
+  return i;
+}
+
+void run_process(benchmark::State& state, const std::string& command) {
+  if (!inputs().ok) {
+    state.SkipWithError("the project could not be saved");
+    return;
+  }
+  const auto children_cpu = [] {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+  };
+  for (auto _ : state) {
+    const double before = children_cpu();
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError(("failed: " + command).c_str());
+      break;
+    }
+    state.SetIterationTime(children_cpu() - before);
+  }
+}
+
+void BM_ExportProcessOurs(benchmark::State& state) {
+  run_process(state, std::filesystem::read_symlink("/proc/self/exe").string() + " --export-png " +
+                         inputs().project.string() + " " + inputs().png.string());
+}
+BENCHMARK(BM_ExportProcessOurs)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_ExportProcessRsvgConvert(benchmark::State& state) {
   if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) {
     state.SkipWithError("rsvg-convert is not installed");
     return;
   }
-  const auto dir = std::filesystem::temp_directory_path();
-  const auto in = dir / "plantora_bench_floor.svg";
-  const auto out = dir / "plantora_bench_floor.png";
-  std::ofstream(in, std::ios::binary) << exporting::floor_to_svg(floor());
-  const std::string command =
-      "rsvg-convert -w 1600 -h 1000 -b white -o " + out.string() + " " + in.string();
-  for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError("rsvg-convert failed");
-      break;
-    }
-  }
-  std::filesystem::remove(in);
-  std::filesystem::remove(out);
+  run_process(state, "rsvg-convert -w 1600 -h 1000 -b white -o " + inputs().png.string() + " " +
+                         inputs().svg.string());
 }
-BENCHMARK(BM_RsvgConvertReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportProcessRsvgConvert)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The program our side of the comparison starts: open the project, write its first floor's PNG.
+int export_png(const char* project_path, const char* png_path) {
+  const auto project = document::svj::load_project(project_path);
+  if (!project)
+    return 1;
+  const auto png = exporting::floor_to_png(project->floors()[0], ports);
+  if (!png)
+    return 1;
+  std::ofstream out(png_path, std::ios::binary);
+  out << *png;
+  return out.good() ? 0 : 1;
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--export-png")
+    return export_png(argv[2], argv[3]);
+  benchmark::Initialize(&argc, argv);
+  plantora::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratio("whole process CPU, ours / rsvg-convert (same SVG, 1600 x 1000)",
+                       "BM_ExportProcessOurs", "BM_ExportProcessRsvgConvert");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -231,12 +231,8 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto ratio = [&](const char* reference, const char* ours) {
-    const auto r = reporter.times.find(reference);
-    const auto o = reporter.times.find(ours);
-    if (r == reporter.times.end() || o == reporter.times.end())
-      return;
-    std::printf("%-24s vs %-22s: reference / ours = %.2f\n", ours, reference,
-                r->second / o->second);
+    if (const auto r = reporter.ratio(reference, ours))
+      std::printf("%-24s vs %-22s: reference / ours = %.2f\n", ours, reference, *r);
   };
   ratio("BM_FloorsNlohmannParse", "BM_FloorsRead");
   ratio("BM_FloorsNlohmannParse", "BM_FloorsValueParse");

@@ -2,10 +2,12 @@
 // groups, with transforms, a style sheet and style attributes. librsvg parses and reports the
 // intrinsic size; ours parses, resolves styles and references and builds the paths.
 #include "importing/svg_reader.hpp"
+#include "ratio_reporter.hpp"
 
 #include <benchmark/benchmark.h>
 #include <librsvg/rsvg.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -93,21 +95,10 @@ BENCHMARK(BM_Librsvg)->Unit(benchmark::kMicrosecond);
 // Runs both and prints the ratio ours / librsvg, which should stay at or below 1.
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  struct Collect : benchmark::ConsoleReporter {
-    double ours = 0, theirs = 0;
-    void ReportRuns(const std::vector<Run>& runs) override {
-      for (const Run& r : runs) {
-        (r.benchmark_name().find("Our") != std::string::npos ? ours : theirs) =
-            r.GetAdjustedCPUTime();
-      }
-      ConsoleReporter::ReportRuns(runs);
-    }
-  } reporter;
+  plantora::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (reporter.theirs > 0) {
-    std::printf("ratio ours/librsvg: %.3f (%zu bytes, 2000 shapes)\n",
-                reporter.ours / reporter.theirs, drawing().size());
-  }
+  if (const auto r = reporter.ratio("BM_OurReader", "BM_Librsvg"))
+    std::printf("ratio ours/librsvg: %.3f (%zu bytes, 2000 shapes)\n", *r, drawing().size());
   benchmark::Shutdown();
   return 0;
 }
