@@ -281,6 +281,9 @@ void StyleSheet::finish() {
 void StyleSheet::candidates(const pugi::xml_node& element, std::vector<std::uint32_t>& out) const {
   out.clear();
   const auto take = [&](const Index& index, std::string_view key) {
+    if (index.empty()) {
+      return;
+    }
     if (const auto it = index.find(key); it != index.end()) {
       out.insert(out.end(), it->second.begin(), it->second.end());
     }
