@@ -124,11 +124,11 @@ public:
   bool zoom_to_selection_requested = false;
   bool about_window_open = false;
   bool auto_save = true;
-  // Auto-save bookkeeping (autosave.cpp); survives New Project, Open and Save.
-  std::uint64_t autosave_last_hash = 0;
+  // Auto-save bookkeeping (autosave.cpp); survives New Project, Open and Save. Every change that
+  // `autosave_changes` notices moves the generation on; the step arms when the generation differs
+  // from the one it saw last.
+  std::uint64_t autosave_last_generation = 0;
   std::optional<util::Instant> autosave_dirty_since;
-  // Tells, cheaper than the change hash, exactly when that hash would change; each change moves
-  // the generation on, and the generation stands in for the hash.
   document::ProjectChangeDetector autosave_changes;
   std::uint64_t autosave_generation = 0;
 
@@ -165,9 +165,6 @@ public:
   void use_http_clients(preview::HttpClientFactory factory) { http_clients_ = std::move(factory); }
   // The connection test's TCP (not owned); without one the test reports a failed connection.
   void use_tcp_connector(preview::TcpConnector& connector) { tcp_connector_ = &connector; }
-  void use_connection_test_limits(const preview::ConnectionTestLimits& limits) {
-    connection_test_limits_ = limits;
-  }
   // At exit: tells a running fetch to stop and waits for it at most `limit`; true when none runs.
   bool stop_fetch_worker(std::chrono::milliseconds limit = std::chrono::seconds(1));
 
@@ -209,7 +206,6 @@ private:
   util::SystemUuidSource system_uuids_;
   preview::HttpClientFactory http_clients_;
   preview::TcpConnector* tcp_connector_ = nullptr;
-  preview::ConnectionTestLimits connection_test_limits_;
 };
 
 } // namespace plantora::app

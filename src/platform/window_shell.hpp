@@ -82,8 +82,6 @@ public:
   long frames_drawn() const { return frames_drawn_; }
   // Logical pixels to window coordinates (1 unless the monitor is scaled).
   float content_scale() const { return scale_; }
-  // The size limit given to the window system, in window coordinates.
-  std::pair<int, int> minimum_size() const { return minimum_size_; }
   // The back buffer of the frame just rendered (valid inside `after_frame`).
   FramePixels read_framebuffer() const;
 
@@ -95,7 +93,6 @@ private:
   const WindowOptions* options_ = nullptr;
   long frames_drawn_ = 0;
   float scale_ = 1.0f;
-  std::pair<int, int> minimum_size_{0, 0};
   util::FrameSchedule schedule_;
   // When the current frame began, and the display's frame time (1/60 s where it gives none).
   util::Instant frame_started_{};
