@@ -50,6 +50,23 @@ void save_export(PlantoraApp& app, FileDialogs* dialogs, std::string_view kind,
   app.set_status(std::string(kind) + " exported successfully");
 }
 
+// PNG and PDF: the floor rendered through the SVG renderer and the codec, then saved.
+using ImageExporter = std::expected<std::string, std::string> (*)(const document::Floor&,
+                                                                  const exporting::ImagePorts&);
+void export_image(PlantoraApp& app, const AppEnvironment& env, std::string_view kind,
+                  std::string_view extension, ImageExporter render) {
+  std::expected<std::string, std::string> bytes = std::unexpected(std::string("no SVG renderer"));
+  if (env.svg_renderer && env.raster_codec)
+    bytes = render(app.project.current_floor(), {*env.svg_renderer, *env.raster_codec});
+  if (!bytes) {
+    const std::string text = "Failed to generate " + std::string(kind) + ": " + bytes.error();
+    app.set_status(text);
+    util::log_error(LOG_TARGET, text);
+    return;
+  }
+  save_export(app, env.file_dialogs, kind, extension, *bytes);
+}
+
 } // namespace
 
 void PlantoraApp::export_svg() {
@@ -58,31 +75,11 @@ void PlantoraApp::export_svg() {
 }
 
 void PlantoraApp::export_png() {
-  std::expected<std::string, std::string> png = std::unexpected(std::string("no SVG renderer"));
-  if (env_.svg_renderer && env_.raster_codec)
-    png =
-        exporting::floor_to_png(project.current_floor(), {*env_.svg_renderer, *env_.raster_codec});
-  if (!png) {
-    const std::string text = "Failed to generate PNG: " + png.error();
-    set_status(text);
-    util::log_error(LOG_TARGET, text);
-    return;
-  }
-  save_export(*this, env_.file_dialogs, "PNG", "png", *png);
+  export_image(*this, env_, "PNG", "png", &exporting::floor_to_png);
 }
 
 void PlantoraApp::export_pdf() {
-  std::expected<std::string, std::string> pdf = std::unexpected(std::string("no SVG renderer"));
-  if (env_.svg_renderer && env_.raster_codec)
-    pdf =
-        exporting::floor_to_pdf(project.current_floor(), {*env_.svg_renderer, *env_.raster_codec});
-  if (!pdf) {
-    const std::string text = "Failed to generate PDF: " + pdf.error();
-    set_status(text);
-    util::log_error(LOG_TARGET, text);
-    return;
-  }
-  save_export(*this, env_.file_dialogs, "PDF", "pdf", *pdf);
+  export_image(*this, env_, "PDF", "pdf", &exporting::floor_to_pdf);
 }
 
 void PlantoraApp::export_json() {
