@@ -193,6 +193,8 @@ private:
   void run_autosave();
   // A fresh canvas state wired to the app's layers and UUID source.
   void reset_canvas();
+  // New Project and Open: the project, its text, the canvas, the history and the current file.
+  void replace_project(document::Project next, std::optional<std::filesystem::path> file);
   void handle_sensor_placement();
   void show_sensor_dialogs();
   void show_live_preview(Shell& shell);
