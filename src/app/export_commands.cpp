@@ -32,13 +32,14 @@ std::expected<void, std::string> write_whole_file(const std::filesystem::path& p
 }
 
 // Shared steps 2 to 4: dialog, cancel, write and report. `kind` is "SVG", "PNG" or "PDF".
-void save_export(PlantoraApp& app, FileDialogs* dialogs, std::string_view kind,
+void save_export(PlantoraApp& app, ui::FileDialogs* dialogs, std::string_view kind,
                  std::string_view extension, std::string_view bytes) {
   if (!dialogs)
     return;
   const std::string floor_id = app.project.current_floor().id;
-  const auto path = dialogs->save_file({FileFilter{std::string(kind), {std::string(extension)}}},
-                                       floor_id + "." + std::string(extension));
+  const auto path =
+      dialogs->save_file({ui::FileFilter{std::string(kind), {std::string(extension)}}},
+                         floor_id + "." + std::string(extension));
   if (!path)
     return;
   if (auto written = write_whole_file(*path, bytes); !written) {
@@ -87,7 +88,7 @@ void PlantoraApp::export_json() {
   const std::string json = project.get_config_json();
   if (!env_.file_dialogs)
     return;
-  const auto path = env_.file_dialogs->save_file({FileFilter{"JSON", {"json"}}}, "config.json");
+  const auto path = env_.file_dialogs->save_file({ui::FileFilter{"JSON", {"json"}}}, "config.json");
   if (!path)
     return;
   // A failed write is only logged; a successful one shows nothing.

@@ -16,8 +16,8 @@ namespace {
 
 constexpr std::size_t RECENT_FILES_KEPT = 10;
 
-const FileFilter PROJECT_FILTER{"Plantora Project", {"svj"}};
-const FileFilter ALL_FILES_FILTER{"All Files", {"*"}};
+const ui::FileFilter PROJECT_FILTER{"Plantora Project", {"svj"}};
+const ui::FileFilter ALL_FILES_FILTER{"All Files", {"*"}};
 
 // The path's components with "/" and "\" both separating them; empty components (doubled
 // separators) do not count.

@@ -1,8 +1,6 @@
 #pragma once
 // The application object: owns every piece of state of the UI thread.
 
-#include "app/file_dialogs.hpp"
-#include "app/shell.hpp"
 #include "document/change_detector.hpp"
 #include "document/project.hpp"
 #include "drawing/history.hpp"
@@ -18,6 +16,8 @@
 #include "ui/canvas/canvas_state.hpp"
 #include "ui/json_editor/json_editor_state.hpp"
 #include "ui/paint/layer_cache.hpp"
+#include "ui/ports/file_dialogs.hpp"
+#include "ui/ports/shell.hpp"
 #include "ui/preview/retained_preview_area.hpp"
 #include "util/clock.hpp"
 #include "util/uuid.hpp"
@@ -36,7 +36,7 @@ namespace plantora::app {
 // What start-up hands the application: the outside world as ports. `main` wires the real ones,
 // tests their own. None is owned; each outlives the app. A port left unset falls back to the
 // system's own (clocks, UUIDs) or to nothing (dialogs answer "cancelled"). The clipboard and the
-// default URL handler belong to the window and come with each frame's `Shell`.
+// default URL handler belong to the window and come with each frame's `ui::Shell`.
 struct AppEnvironment {
   util::Clock* clock = nullptr; // monotonic: status expiry, auto-save delay
   // "plantora/recent_files.json" under the roaming folder, or none when that folder is unknown.
@@ -46,7 +46,7 @@ struct AppEnvironment {
   ui::LayerCache* canvas_layers = nullptr;
   const util::WallClock* wall_clock = nullptr; // calendar time of saved archives
   util::UuidSource* uuids = nullptr;           // group ids, drawn lines and paths
-  FileDialogs* file_dialogs = nullptr;         // native open and save dialogs
+  ui::FileDialogs* file_dialogs = nullptr;     // native open and save dialogs
   // SVG rendering and PNG/JPEG coding for the exports and background pictures, and the window's
   // textures for the latter. Without them PNG and PDF exports fail and no picture is shown.
   const imaging::SvgRenderer* svg_renderer = nullptr;
@@ -65,7 +65,7 @@ public:
   explicit PlantoraApp(AppEnvironment env);
 
   // One frame; called between ImGui::NewFrame and ImGui::Render.
-  void update(Shell& shell);
+  void update(ui::Shell& shell);
 
   // Status line.
   void set_status(std::string message);
@@ -73,7 +73,7 @@ public:
   // Edit commands (edit_commands.cpp).
   void perform_undo();
   void perform_redo();
-  void copy_selected(Shell& shell);
+  void copy_selected(ui::Shell& shell);
   void paste();
   void delete_selected();
   bool any_selected_locked() const;
@@ -185,9 +185,9 @@ public:
 
 private:
   void load_recent_files();
-  void handle_keyboard(Shell& shell);
+  void handle_keyboard(ui::Shell& shell);
   void expire_status();
-  void show_configuration_panel_area(Shell& shell, float top, float height);
+  void show_configuration_panel_area(ui::Shell& shell, float top, float height);
   void show_canvas_area(float left, float top, float width, float height);
   void run_zoom_requests();
   void run_autosave();
@@ -197,7 +197,7 @@ private:
   void replace_project(document::Project next, std::optional<std::filesystem::path> file);
   void handle_sensor_placement();
   void show_sensor_dialogs();
-  void show_live_preview(Shell& shell);
+  void show_live_preview(ui::Shell& shell);
   // The Live Preview's drawing, kept between frames in the retained layers.
   ui::RetainedPreviewArea preview_area_;
   std::vector<std::string> preview_errors_; // this frame's copy of the error list

@@ -2,9 +2,9 @@
 // The one native window: GLFW with an OpenGL 3.3 context, Dear ImGui on top, and a frame loop
 // that draws only on input or when a repaint was asked for.
 
-#include "app/shell.hpp"
 #include "ui/input/imgui_input_feed.hpp"
 #include "ui/input/input_event_queue.hpp"
+#include "ui/ports/shell.hpp"
 #include "util/frame_schedule.hpp"
 
 #include <atomic>
@@ -51,7 +51,7 @@ struct WindowOptions {
 };
 
 // One frame of the application, between ImGui::NewFrame and ImGui::Render.
-using FrameUpdate = std::function<void(app::Shell&)>;
+using FrameUpdate = std::function<void(ui::Shell&)>;
 // Builds the application once the window and its GL context exist (fonts added to the ImGui
 // atlas here are uploaded with the first frame); what it returns runs once per frame and is
 // destroyed before the GL context goes.
@@ -66,7 +66,7 @@ struct ShellError {
 std::expected<void, ShellError> run_window(const WindowOptions& options,
                                            const AppConstructor& make_app);
 
-class WindowShell final : public app::Shell {
+class WindowShell final : public ui::Shell {
 public:
   void request_repaint() override;
   void request_paced_repaint() override;
