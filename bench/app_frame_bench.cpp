@@ -8,9 +8,10 @@
 #include "app/plantora_app.hpp"
 #include "bench_floor.hpp"
 #include "document/change_detector.hpp"
+#include "support/autosave_hash.hpp"
+#include "support/siphash.hpp"
 #include "timed_frame.hpp"
 #include "util/clock.hpp"
-#include "util/siphash.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -135,7 +136,7 @@ document::Project hashed_project(int elements) {
 void BM_AutosaveHash(benchmark::State& st) {
   const document::Project project = hashed_project(static_cast<int>(st.range(0)));
   for (auto _ : st)
-    benchmark::DoNotOptimize(app::autosave_hash(project));
+    benchmark::DoNotOptimize(testing::autosave_hash(project));
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 
@@ -168,7 +169,7 @@ BENCHMARK(BM_AutosaveDetector)
 void BM_SipHashFlat(benchmark::State& st) {
   const std::string bytes(static_cast<std::size_t>(st.range(0)) * 90, 'x');
   for (auto _ : st)
-    benchmark::DoNotOptimize(util::siphash13(bytes));
+    benchmark::DoNotOptimize(testing::siphash13(bytes));
   st.SetBytesProcessed(st.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_SipHashFlat)

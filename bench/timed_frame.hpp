@@ -6,8 +6,8 @@
 #include "../tests/support/imgui_headless.hpp"
 #include "../tests/support/null_shell.hpp"
 #include "app/plantora_app.hpp"
-#include "app/shell.hpp"
 #include "bench_floor.hpp"
+#include "ui/ports/shell.hpp"
 #include "util/clock.hpp"
 
 #include <imgui.h>
@@ -16,7 +16,7 @@
 
 namespace plantora::bench {
 
-inline double timed_frame(app::PlantoraApp& app, app::Shell& shell, util::TestClock& clock) {
+inline double timed_frame(app::PlantoraApp& app, ui::Shell& shell, util::TestClock& clock) {
   clock.advance(std::chrono::milliseconds(16));
   ImGui::NewFrame();
   const auto t0 = std::chrono::steady_clock::now();

@@ -70,7 +70,7 @@ int main() {
     });
     app->use_tcp_connector(tcp);
     auto stop_fetch = std::make_shared<StopFetchAtExit>(app);
-    return [app, layers, stop_fetch](app::Shell& shell) { app->update(shell); };
+    return [app, layers, stop_fetch](ui::Shell& shell) { app->update(shell); };
   });
   if (!outcome) {
     std::fprintf(stderr, "Error: %s\n", outcome.error().description.c_str());

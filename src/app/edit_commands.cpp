@@ -45,7 +45,7 @@ void PlantoraApp::perform_redo() {
     document::apply_redo_on_floors(*action, project.floors_mut());
 }
 
-void PlantoraApp::copy_selected(Shell& shell) {
+void PlantoraApp::copy_selected(ui::Shell& shell) {
   clipboard.clear();
   const auto& floor = project.current_floor();
   for (const auto& id : canvas.selected_ids)

@@ -32,13 +32,14 @@ std::expected<void, std::string> write_whole_file(const std::filesystem::path& p
 }
 
 // Shared steps 2 to 4: dialog, cancel, write and report. `kind` is "SVG", "PNG" or "PDF".
-void save_export(PlantoraApp& app, FileDialogs* dialogs, std::string_view kind,
+void save_export(PlantoraApp& app, ui::FileDialogs* dialogs, std::string_view kind,
                  std::string_view extension, std::string_view bytes) {
   if (!dialogs)
     return;
   const std::string floor_id = app.project.current_floor().id;
-  const auto path = dialogs->save_file({FileFilter{std::string(kind), {std::string(extension)}}},
-                                       floor_id + "." + std::string(extension));
+  const auto path =
+      dialogs->save_file({ui::FileFilter{std::string(kind), {std::string(extension)}}},
+                         floor_id + "." + std::string(extension));
   if (!path)
     return;
   if (auto written = write_whole_file(*path, bytes); !written) {
@@ -50,6 +51,23 @@ void save_export(PlantoraApp& app, FileDialogs* dialogs, std::string_view kind,
   app.set_status(std::string(kind) + " exported successfully");
 }
 
+// PNG and PDF: the floor rendered through the SVG renderer and the codec, then saved.
+using ImageExporter = std::expected<std::string, std::string> (*)(const document::Floor&,
+                                                                  const exporting::ImagePorts&);
+void export_image(PlantoraApp& app, const AppEnvironment& env, std::string_view kind,
+                  std::string_view extension, ImageExporter render) {
+  std::expected<std::string, std::string> bytes = std::unexpected(std::string("no SVG renderer"));
+  if (env.svg_renderer && env.raster_codec)
+    bytes = render(app.project.current_floor(), {*env.svg_renderer, *env.raster_codec});
+  if (!bytes) {
+    const std::string text = "Failed to generate " + std::string(kind) + ": " + bytes.error();
+    app.set_status(text);
+    util::log_error(LOG_TARGET, text);
+    return;
+  }
+  save_export(app, env.file_dialogs, kind, extension, *bytes);
+}
+
 } // namespace
 
 void PlantoraApp::export_svg() {
@@ -58,31 +76,11 @@ void PlantoraApp::export_svg() {
 }
 
 void PlantoraApp::export_png() {
-  std::expected<std::string, std::string> png = std::unexpected(std::string("no SVG renderer"));
-  if (env_.svg_renderer && env_.raster_codec)
-    png =
-        exporting::floor_to_png(project.current_floor(), {*env_.svg_renderer, *env_.raster_codec});
-  if (!png) {
-    const std::string text = "Failed to generate PNG: " + png.error();
-    set_status(text);
-    util::log_error(LOG_TARGET, text);
-    return;
-  }
-  save_export(*this, env_.file_dialogs, "PNG", "png", *png);
+  export_image(*this, env_, "PNG", "png", &exporting::floor_to_png);
 }
 
 void PlantoraApp::export_pdf() {
-  std::expected<std::string, std::string> pdf = std::unexpected(std::string("no SVG renderer"));
-  if (env_.svg_renderer && env_.raster_codec)
-    pdf =
-        exporting::floor_to_pdf(project.current_floor(), {*env_.svg_renderer, *env_.raster_codec});
-  if (!pdf) {
-    const std::string text = "Failed to generate PDF: " + pdf.error();
-    set_status(text);
-    util::log_error(LOG_TARGET, text);
-    return;
-  }
-  save_export(*this, env_.file_dialogs, "PDF", "pdf", *pdf);
+  export_image(*this, env_, "PDF", "pdf", &exporting::floor_to_pdf);
 }
 
 void PlantoraApp::export_json() {
@@ -90,7 +88,7 @@ void PlantoraApp::export_json() {
   const std::string json = project.get_config_json();
   if (!env_.file_dialogs)
     return;
-  const auto path = env_.file_dialogs->save_file({FileFilter{"JSON", {"json"}}}, "config.json");
+  const auto path = env_.file_dialogs->save_file({ui::FileFilter{"JSON", {"json"}}}, "config.json");
   if (!path)
     return;
   // A failed write is only logged; a successful one shows nothing.

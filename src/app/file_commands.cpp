@@ -16,8 +16,8 @@ namespace {
 
 constexpr std::size_t RECENT_FILES_KEPT = 10;
 
-const FileFilter PROJECT_FILTER{"Plantora Project", {"svj"}};
-const FileFilter ALL_FILES_FILTER{"All Files", {"*"}};
+const ui::FileFilter PROJECT_FILTER{"Plantora Project", {"svj"}};
+const ui::FileFilter ALL_FILES_FILTER{"All Files", {"*"}};
 
 // The path's components with "/" and "\" both separating them; empty components (doubled
 // separators) do not count.
@@ -47,12 +47,17 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 } // namespace
 
-void PlantoraApp::new_project() {
-  project = document::Project::make_default();
+void PlantoraApp::replace_project(document::Project next,
+                                  std::optional<std::filesystem::path> file) {
+  project = std::move(next);
   json_editor.sync_from_project(project);
   reset_canvas();
   history = drawing::History{};
-  current_file.reset();
+  current_file = std::move(file);
+}
+
+void PlantoraApp::new_project() {
+  replace_project(document::Project::make_default(), std::nullopt);
 }
 
 void PlantoraApp::open_project() {
@@ -70,11 +75,7 @@ void PlantoraApp::open_project_from_path(const std::filesystem::path& path) {
     util::log_error("plantora::app", "Failed to open project: " + error);
     return;
   }
-  project = std::move(*loaded);
-  json_editor.sync_from_project(project);
-  reset_canvas();
-  history = drawing::History{};
-  current_file = path;
+  replace_project(std::move(*loaded), path);
   std::erase_if(recent_files, [&](const std::filesystem::path& p) { return same_path(p, path); });
   recent_files.insert(recent_files.begin(), path);
   if (recent_files.size() > RECENT_FILES_KEPT)

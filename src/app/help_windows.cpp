@@ -1,8 +1,8 @@
 #include "app/help_windows.hpp"
 
-#include "app/shell.hpp"
 #include "app/ui_probe.hpp"
 #include "app/widgets.hpp"
+#include "ui/ports/shell.hpp"
 #include "ui/theme/fonts.hpp"
 #include "ui/theme/theme.hpp"
 
@@ -31,7 +31,7 @@ void shortcut_row(const ShortcutRow& row) {
 }
 
 // Address text in the hyperlink colour, underlined; a click hands "mailto:" to the system.
-void email_link(std::string_view address, ui::Rgba color, Shell& shell) {
+void email_link(std::string_view address, ui::Rgba color, ui::Shell& shell) {
   const std::string text(address);
   const float width = ImGui::CalcTextSize(text.c_str()).x;
   const float avail = ImGui::GetContentRegionAvail().x;
@@ -107,7 +107,7 @@ void show_shortcuts_window(bool& open) {
   ImGui::End();
 }
 
-void show_about_window(bool& open, bool dark_mode, Shell& shell) {
+void show_about_window(bool& open, bool dark_mode, ui::Shell& shell) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSizeConstraints(ImVec2(350.0f, 0.0f), ImVec2(350.0f, FLT_MAX));

@@ -4,9 +4,11 @@
 #include <array>
 #include <string_view>
 
-namespace plantora::app {
-
+namespace plantora::ui {
 class Shell;
+}
+
+namespace plantora::app {
 
 struct ShortcutRow {
   std::string_view key;
@@ -28,6 +30,6 @@ inline constexpr std::string_view BUILD_DATE = "2025-12-12";
 // `open` is cleared by the title bar's close button.
 void show_shortcuts_window(bool& open);
 // `open` is cleared by the "Close" button; the address link goes to the shell.
-void show_about_window(bool& open, bool dark_mode, Shell& shell);
+void show_about_window(bool& open, bool dark_mode, ui::Shell& shell);
 
 } // namespace plantora::app

@@ -13,7 +13,7 @@ void PlantoraApp::import_svg_as_elements() {
   if (!env_.file_dialogs)
     return;
   const auto path =
-      env_.file_dialogs->pick_file({FileFilter{"SVG", {"svg"}}, {"All Files", {"*"}}});
+      env_.file_dialogs->pick_file({ui::FileFilter{"SVG", {"svg"}}, {"All Files", {"*"}}});
   if (!path)
     return;
   const auto fail = [&](std::string_view message) {

@@ -111,13 +111,13 @@ KeyboardInput read_keyboard_input(std::span<const ui::KeyEvent> events, bool tex
   return in;
 }
 
-KeyboardInput read_keyboard_input(const Shell& shell) {
+KeyboardInput read_keyboard_input(const ui::Shell& shell) {
   // WantTextInput at the start of the frame tells whether a text edit held the keyboard focus
   // in the previous frame, which is the focus the keys of this frame were typed into.
   return read_keyboard_input(shell.key_events(), ImGui::GetIO().WantTextInput);
 }
 
-bool system_clipboard_holds_text(Shell& shell) {
+bool system_clipboard_holds_text(ui::Shell& shell) {
   const auto text = shell.clipboard_text();
   return text && !text->empty();
 }

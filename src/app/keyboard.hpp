@@ -1,9 +1,9 @@
 #pragma once
 // The keyboard pass of a frame: what was pressed, and which commands that asks for.
 
-#include "app/shell.hpp"
 #include "ui/canvas/canvas_settings.hpp"
 #include "ui/input/input_events.hpp"
+#include "ui/ports/shell.hpp"
 
 #include <optional>
 #include <span>
@@ -56,9 +56,9 @@ KeyboardInput read_keyboard_input(std::span<const ui::KeyEvent> events, bool tex
 
 // The frame's key events from the shell, the focus from the current ImGui frame. Call before any
 // widget of the frame.
-KeyboardInput read_keyboard_input(const Shell& shell);
+KeyboardInput read_keyboard_input(const ui::Shell& shell);
 
 // A paste keystroke counts only while the system clipboard holds text that is not empty.
-bool system_clipboard_holds_text(Shell& shell);
+bool system_clipboard_holds_text(ui::Shell& shell);
 
 } // namespace plantora::app

@@ -228,7 +228,7 @@ bool PlantoraApp::stop_fetch_worker(std::chrono::milliseconds limit) {
   return preview.workers->stop_and_wait(limit);
 }
 
-void PlantoraApp::show_live_preview(Shell& shell) {
+void PlantoraApp::show_live_preview(ui::Shell& shell) {
   if (!preview.window_open)
     return;
   if (!preview.wake)

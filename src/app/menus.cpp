@@ -66,7 +66,7 @@ void show_recent_files_menu(PlantoraApp& app) {
     app.clear_recent_files();
 }
 
-void show_file_menu(PlantoraApp& app, Shell& shell) {
+void show_file_menu(PlantoraApp& app, ui::Shell& shell) {
   if (item("New Project"))
     app.new_project();
   ImGui::Separator();
@@ -101,7 +101,7 @@ void show_file_menu(PlantoraApp& app, Shell& shell) {
     shell.close();
 }
 
-void show_edit_menu(PlantoraApp& app, Shell& shell) {
+void show_edit_menu(PlantoraApp& app, ui::Shell& shell) {
   const EditMenu m = edit_menu(app);
   if (item("undo", m.undo))
     app.perform_undo();
@@ -174,7 +174,7 @@ void show_help_menu(PlantoraApp& app) {
 
 } // namespace
 
-float show_menu_bar(PlantoraApp& app, Shell& shell) {
+float show_menu_bar(PlantoraApp& app, ui::Shell& shell) {
   float height = ImGui::GetFrameHeight();
   if (ImGui::BeginMainMenuBar()) {
     height = ImGui::GetWindowHeight();

@@ -35,7 +35,7 @@ void PlantoraApp::set_status(std::string message) {
   status.emplace(std::move(message), clock().now());
 }
 
-void PlantoraApp::update(Shell& shell) {
+void PlantoraApp::update(ui::Shell& shell) {
   ui::apply_theme(ImGui::GetStyle(), dark_mode);
   handle_keyboard(shell);
 
@@ -78,7 +78,7 @@ void PlantoraApp::update(Shell& shell) {
     shell.request_paced_repaint();
 }
 
-void PlantoraApp::handle_keyboard(Shell& shell) {
+void PlantoraApp::handle_keyboard(ui::Shell& shell) {
   const KeyboardRequests req = keyboard_requests(
       read_keyboard_input(shell), canvas.selected_id.has_value(), !clipboard.empty());
   if (req.tool)
@@ -107,7 +107,7 @@ void PlantoraApp::expire_status() {
     status.reset();
 }
 
-void PlantoraApp::show_configuration_panel_area(Shell& shell, float top, float height) {
+void PlantoraApp::show_configuration_panel_area(ui::Shell& shell, float top, float height) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const float left_taken = properties_panel_open ? panel_widths.properties : 0.0f;
   const float max_width = std::max(CONFIGURATION_MIN_WIDTH, vp->Size.x - left_taken);

@@ -1,8 +1,6 @@
 #pragma once
 // The application object: owns every piece of state of the UI thread.
 
-#include "app/file_dialogs.hpp"
-#include "app/shell.hpp"
 #include "document/change_detector.hpp"
 #include "document/project.hpp"
 #include "drawing/history.hpp"
@@ -18,6 +16,8 @@
 #include "ui/canvas/canvas_state.hpp"
 #include "ui/json_editor/json_editor_state.hpp"
 #include "ui/paint/layer_cache.hpp"
+#include "ui/ports/file_dialogs.hpp"
+#include "ui/ports/shell.hpp"
 #include "ui/preview/retained_preview_area.hpp"
 #include "util/clock.hpp"
 #include "util/uuid.hpp"
@@ -36,7 +36,7 @@ namespace plantora::app {
 // What start-up hands the application: the outside world as ports. `main` wires the real ones,
 // tests their own. None is owned; each outlives the app. A port left unset falls back to the
 // system's own (clocks, UUIDs) or to nothing (dialogs answer "cancelled"). The clipboard and the
-// default URL handler belong to the window and come with each frame's `Shell`.
+// default URL handler belong to the window and come with each frame's `ui::Shell`.
 struct AppEnvironment {
   util::Clock* clock = nullptr; // monotonic: status expiry, auto-save delay
   // "plantora/recent_files.json" under the roaming folder, or none when that folder is unknown.
@@ -46,7 +46,7 @@ struct AppEnvironment {
   ui::LayerCache* canvas_layers = nullptr;
   const util::WallClock* wall_clock = nullptr; // calendar time of saved archives
   util::UuidSource* uuids = nullptr;           // group ids, drawn lines and paths
-  FileDialogs* file_dialogs = nullptr;         // native open and save dialogs
+  ui::FileDialogs* file_dialogs = nullptr;     // native open and save dialogs
   // SVG rendering and PNG/JPEG coding for the exports and background pictures, and the window's
   // textures for the latter. Without them PNG and PDF exports fail and no picture is shown.
   const imaging::SvgRenderer* svg_renderer = nullptr;
@@ -65,7 +65,7 @@ public:
   explicit PlantoraApp(AppEnvironment env);
 
   // One frame; called between ImGui::NewFrame and ImGui::Render.
-  void update(Shell& shell);
+  void update(ui::Shell& shell);
 
   // Status line.
   void set_status(std::string message);
@@ -73,7 +73,7 @@ public:
   // Edit commands (edit_commands.cpp).
   void perform_undo();
   void perform_redo();
-  void copy_selected(Shell& shell);
+  void copy_selected(ui::Shell& shell);
   void paste();
   void delete_selected();
   bool any_selected_locked() const;
@@ -124,11 +124,11 @@ public:
   bool zoom_to_selection_requested = false;
   bool about_window_open = false;
   bool auto_save = true;
-  // Auto-save bookkeeping (autosave.cpp); survives New Project, Open and Save.
-  std::uint64_t autosave_last_hash = 0;
+  // Auto-save bookkeeping (autosave.cpp); survives New Project, Open and Save. Every change that
+  // `autosave_changes` notices moves the generation on; the step arms when the generation differs
+  // from the one it saw last.
+  std::uint64_t autosave_last_generation = 0;
   std::optional<util::Instant> autosave_dirty_since;
-  // Tells, cheaper than the change hash, exactly when that hash would change; each change moves
-  // the generation on, and the generation stands in for the hash.
   document::ProjectChangeDetector autosave_changes;
   std::uint64_t autosave_generation = 0;
 
@@ -165,9 +165,6 @@ public:
   void use_http_clients(preview::HttpClientFactory factory) { http_clients_ = std::move(factory); }
   // The connection test's TCP (not owned); without one the test reports a failed connection.
   void use_tcp_connector(preview::TcpConnector& connector) { tcp_connector_ = &connector; }
-  void use_connection_test_limits(const preview::ConnectionTestLimits& limits) {
-    connection_test_limits_ = limits;
-  }
   // At exit: tells a running fetch to stop and waits for it at most `limit`; true when none runs.
   bool stop_fetch_worker(std::chrono::milliseconds limit = std::chrono::seconds(1));
 
@@ -188,17 +185,19 @@ public:
 
 private:
   void load_recent_files();
-  void handle_keyboard(Shell& shell);
+  void handle_keyboard(ui::Shell& shell);
   void expire_status();
-  void show_configuration_panel_area(Shell& shell, float top, float height);
+  void show_configuration_panel_area(ui::Shell& shell, float top, float height);
   void show_canvas_area(float left, float top, float width, float height);
   void run_zoom_requests();
   void run_autosave();
   // A fresh canvas state wired to the app's layers and UUID source.
   void reset_canvas();
+  // New Project and Open: the project, its text, the canvas, the history and the current file.
+  void replace_project(document::Project next, std::optional<std::filesystem::path> file);
   void handle_sensor_placement();
   void show_sensor_dialogs();
-  void show_live_preview(Shell& shell);
+  void show_live_preview(ui::Shell& shell);
   // The Live Preview's drawing, kept between frames in the retained layers.
   ui::RetainedPreviewArea preview_area_;
   std::vector<std::string> preview_errors_; // this frame's copy of the error list
@@ -209,7 +208,6 @@ private:
   util::SystemUuidSource system_uuids_;
   preview::HttpClientFactory http_clients_;
   preview::TcpConnector* tcp_connector_ = nullptr;
-  preview::ConnectionTestLimits connection_test_limits_;
 };
 
 } // namespace plantora::app

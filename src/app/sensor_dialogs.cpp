@@ -305,8 +305,8 @@ void PlantoraApp::run_sensor_connection_test() {
   const std::string url = sensor_url_input;
   const std::string headers = sensor_headers_input;
   if (tcp_connector_)
-    sensor_test_result =
-        preview::run_connection_test(url, headers, *tcp_connector_, connection_test_limits_);
+    sensor_test_result = preview::run_connection_test(url, headers, *tcp_connector_,
+                                                      preview::ConnectionTestLimits{});
   else
     sensor_test_result = preview::ConnectionTestOutcome{false, "Connection failed: no network"};
   sensor_test_running = false;

@@ -27,7 +27,7 @@ void pump_events() {
     gtk_main_iteration_do(FALSE);
 }
 
-void add_filters(GtkFileChooser* chooser, const std::vector<app::FileFilter>& filters) {
+void add_filters(GtkFileChooser* chooser, const std::vector<ui::FileFilter>& filters) {
   for (const auto& f : filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, f.name.c_str());
@@ -58,7 +58,7 @@ std::string gtk_filter_pattern(const std::string& extension) {
 }
 
 std::optional<std::filesystem::path>
-GtkFileDialogs::pick_file(const std::vector<app::FileFilter>& filters) {
+GtkFileDialogs::pick_file(const std::vector<ui::FileFilter>& filters) {
   if (!gtk_ready())
     return std::nullopt;
   GtkFileChooserNative* native =
@@ -68,7 +68,7 @@ GtkFileDialogs::pick_file(const std::vector<app::FileFilter>& filters) {
 }
 
 std::optional<std::filesystem::path>
-GtkFileDialogs::save_file(const std::vector<app::FileFilter>& filters,
+GtkFileDialogs::save_file(const std::vector<ui::FileFilter>& filters,
                           const std::string& proposed_name) {
   if (!gtk_ready())
     return std::nullopt;

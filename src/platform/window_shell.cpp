@@ -121,10 +121,9 @@ struct WindowShellAccess {
 
   static void apply_size_limits(WindowShell& shell, const WindowOptions& options) {
     shell.scale_ = logical_scale(shell.window_);
-    shell.minimum_size_ = {static_cast<int>(std::ceil(options.min_width * shell.scale_)),
-                           static_cast<int>(std::ceil(options.min_height * shell.scale_))};
-    glfwSetWindowSizeLimits(shell.window_, shell.minimum_size_.first, shell.minimum_size_.second,
-                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+    const int min_width = static_cast<int>(std::ceil(options.min_width * shell.scale_));
+    const int min_height = static_cast<int>(std::ceil(options.min_height * shell.scale_));
+    glfwSetWindowSizeLimits(shell.window_, min_width, min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
   }
 
   static void install_callbacks(GLFWwindow* window) {

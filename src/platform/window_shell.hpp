@@ -2,9 +2,9 @@
 // The one native window: GLFW with an OpenGL 3.3 context, Dear ImGui on top, and a frame loop
 // that draws only on input or when a repaint was asked for.
 
-#include "app/shell.hpp"
 #include "ui/input/imgui_input_feed.hpp"
 #include "ui/input/input_event_queue.hpp"
+#include "ui/ports/shell.hpp"
 #include "util/frame_schedule.hpp"
 
 #include <atomic>
@@ -51,7 +51,7 @@ struct WindowOptions {
 };
 
 // One frame of the application, between ImGui::NewFrame and ImGui::Render.
-using FrameUpdate = std::function<void(app::Shell&)>;
+using FrameUpdate = std::function<void(ui::Shell&)>;
 // Builds the application once the window and its GL context exist (fonts added to the ImGui
 // atlas here are uploaded with the first frame); what it returns runs once per frame and is
 // destroyed before the GL context goes.
@@ -66,7 +66,7 @@ struct ShellError {
 std::expected<void, ShellError> run_window(const WindowOptions& options,
                                            const AppConstructor& make_app);
 
-class WindowShell final : public app::Shell {
+class WindowShell final : public ui::Shell {
 public:
   void request_repaint() override;
   void request_paced_repaint() override;
@@ -82,8 +82,6 @@ public:
   long frames_drawn() const { return frames_drawn_; }
   // Logical pixels to window coordinates (1 unless the monitor is scaled).
   float content_scale() const { return scale_; }
-  // The size limit given to the window system, in window coordinates.
-  std::pair<int, int> minimum_size() const { return minimum_size_; }
   // The back buffer of the frame just rendered (valid inside `after_frame`).
   FramePixels read_framebuffer() const;
 
@@ -95,7 +93,6 @@ private:
   const WindowOptions* options_ = nullptr;
   long frames_drawn_ = 0;
   float scale_ = 1.0f;
-  std::pair<int, int> minimum_size_{0, 0};
   util::FrameSchedule schedule_;
   // When the current frame began, and the display's frame time (1/60 s where it gives none).
   util::Instant frame_started_{};

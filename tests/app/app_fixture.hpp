@@ -22,7 +22,7 @@
 
 namespace plantora::testing {
 
-class RecordingShell final : public app::Shell {
+class RecordingShell final : public ui::Shell {
 public:
   void request_repaint() override { ++repaints; }
   void request_repaint_after(double seconds) override { delayed_repaints.push_back(seconds); }
@@ -48,19 +48,19 @@ public:
 
 // Native dialogs that answer from a script: each call takes the next answer (a path, or none for
 // cancel); an empty script cancels. Every call is recorded with what it was shown.
-class ScriptedFileDialogs final : public app::FileDialogs {
+class ScriptedFileDialogs final : public ui::FileDialogs {
 public:
   struct Call {
     bool save = false;
-    std::vector<app::FileFilter> filters;
+    std::vector<ui::FileFilter> filters;
     std::string proposed_name;
   };
 
-  std::optional<std::filesystem::path> pick_file(const std::vector<app::FileFilter>& f) override {
+  std::optional<std::filesystem::path> pick_file(const std::vector<ui::FileFilter>& f) override {
     calls.push_back({false, f, {}});
     return next();
   }
-  std::optional<std::filesystem::path> save_file(const std::vector<app::FileFilter>& f,
+  std::optional<std::filesystem::path> save_file(const std::vector<ui::FileFilter>& f,
                                                  const std::string& proposed) override {
     calls.push_back({true, f, proposed});
     return next();

@@ -5,6 +5,7 @@
 #include "app/autosave.hpp"
 #include "document/change_detector.hpp"
 #include "document/svj.hpp"
+#include "support/autosave_hash.hpp"
 
 #include <chrono>
 #include <functional>
@@ -94,12 +95,12 @@ TEST(AutosaveHash, FollowsGeometryAndConfigurationButNotLooks) {
       {"project name", [](auto& p) { p.name = "Other"; }, false},
   };
   const document::Project base = sample_project();
-  const std::uint64_t h = app::autosave_hash(base);
-  EXPECT_EQ(app::autosave_hash(sample_project()), h);
+  const std::uint64_t h = testing::autosave_hash(base);
+  EXPECT_EQ(testing::autosave_hash(sample_project()), h);
   for (const auto& c : cases) {
     document::Project p = base;
     c.change(p);
-    EXPECT_EQ(app::autosave_hash(p) != h, c.changes_hash) << c.what;
+    EXPECT_EQ(testing::autosave_hash(p) != h, c.changes_hash) << c.what;
     // The frame step's detector must see exactly the changes the hash sees.
     document::ProjectChangeDetector detector;
     detector.changed(base);
@@ -114,7 +115,7 @@ TEST(AutosaveHash, TextsAreFencedSoSplitsHashApart) {
   a.floors_mut()[0].name = "c";
   b.floors_mut()[0].id = "a";
   b.floors_mut()[0].name = "bc";
-  EXPECT_NE(app::autosave_hash(a), app::autosave_hash(b));
+  EXPECT_NE(testing::autosave_hash(a), testing::autosave_hash(b));
 }
 
 TEST(AutosaveDue, ArmsOnTheFirstChangeAndFiresThirtySecondsAfterIt) {

@@ -62,15 +62,14 @@ TEST_F(FileCommandsTest, CancelledDialogsChangeNothing) {
   ASSERT_EQ(dialogs.calls.size(), 1u);
   EXPECT_FALSE(dialogs.calls[0].save);
   EXPECT_EQ(dialogs.calls[0].filters,
-            (std::vector<app::FileFilter>{{"Plantora Project", {"svj"}}, {"All Files", {"*"}}}));
+            (std::vector<ui::FileFilter>{{"Plantora Project", {"svj"}}, {"All Files", {"*"}}}));
 
   // Save without a current file goes through Save As; its dialog is cancelled too.
   ctrl_key('S');
   ASSERT_EQ(dialogs.calls.size(), 2u);
   EXPECT_TRUE(dialogs.calls[1].save);
   EXPECT_EQ(dialogs.calls[1].proposed_name, "Untitled Project.svj");
-  EXPECT_EQ(dialogs.calls[1].filters,
-            (std::vector<app::FileFilter>{{"Plantora Project", {"svj"}}}));
+  EXPECT_EQ(dialogs.calls[1].filters, (std::vector<ui::FileFilter>{{"Plantora Project", {"svj"}}}));
 
   expect_same_project(app.project, before);
   EXPECT_FALSE(app.current_file);

@@ -67,7 +67,7 @@ using Command = void (app::PlantoraApp::*)();
 
 // Each dialog command: its dialog, filters and proposed name; cancelled, nothing happens at all.
 TEST_F(InterchangeTest, CancelledDialogsShowTheirFiltersAndChangeNothing) {
-  using Filters = std::vector<app::FileFilter>;
+  using Filters = std::vector<ui::FileFilter>;
   const struct {
     Command command;
     bool save;

@@ -76,4 +76,4 @@ private:
   ImGuiContext* ctx_ = nullptr;
 };
 
-}  // namespace plantora::testing
+} // namespace plantora::testing

@@ -1,13 +1,13 @@
 #pragma once
 // A shell that ignores every request: for frames whose repaints and clipboard nobody checks.
 
-#include "app/shell.hpp"
+#include "ui/ports/shell.hpp"
 
 #include <string_view>
 
 namespace plantora::testing {
 
-class NullShell final : public app::Shell {
+class NullShell final : public ui::Shell {
 public:
   void request_repaint() override {}
   void request_repaint_after(double) override {}

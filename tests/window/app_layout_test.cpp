@@ -34,7 +34,7 @@ Frame application_frame(long frames) {
     ui::load_fonts(ImGui::GetIO());
     auto app = std::make_shared<app::PlantoraApp>(
         app::AppEnvironment{.clock = &clock, .recent_files_path = std::nullopt});
-    return [app](app::Shell& shell) { app->update(shell); };
+    return [app](ui::Shell& shell) { app->update(shell); };
   });
   EXPECT_TRUE(outcome.has_value()) << (outcome ? "" : outcome.error().description);
   return out;

@@ -64,7 +64,7 @@ FramePixels canvas_pixels(bool retained, long* shown = nullptr) {
       scene->layers = std::make_unique<GlLayerCache>();
       scene->state.layers = scene->layers.get();
     }
-    return [scene, shown](app::Shell&) {
+    return [scene, shown](ui::Shell&) {
       scene->frame();
       if (shown != nullptr && scene->layers) {
         *shown = scene->layers->pictures_shown();

@@ -88,7 +88,7 @@ PreviewRun preview_pixels(bool retained) {
     auto scene = std::make_shared<PreviewScene>();
     if (retained)
       scene->layers = std::make_unique<GlLayerCache>();
-    return [scene, &run](app::Shell&) {
+    return [scene, &run](ui::Shell&) {
       scene->frame();
       if (scene->layers) {
         run.shown = scene->layers->pictures_shown();

@@ -48,7 +48,7 @@ FramePixels plantora_frame(long frames, const std::function<void(WindowShell&)>&
   const auto outcome = run_window(options, [&clock]() -> FrameUpdate {
     auto app = std::make_shared<app::PlantoraApp>(
         app::AppEnvironment{.clock = &clock, .recent_files_path = std::nullopt});
-    return [app](app::Shell& shell) { app->update(shell); };
+    return [app](ui::Shell& shell) { app->update(shell); };
   });
   EXPECT_TRUE(outcome.has_value()) << (outcome ? "" : outcome.error().description);
   return last;
@@ -120,7 +120,7 @@ TEST(WindowShell, RendersImGuiDrawingsInLogicalPixels) {
     shell.request_repaint();
   };
   const auto outcome = run_window(options, []() -> FrameUpdate {
-    return [](app::Shell&) {
+    return [](ui::Shell&) {
       ImGui::GetForegroundDrawList()->AddRectFilled({100, 100}, {140, 140},
                                                     IM_COL32(255, 0, 0, 255));
     };
@@ -138,7 +138,7 @@ TEST(WindowShell, RendersImGuiDrawingsInLogicalPixels) {
 TEST(WindowShell, DelayedRepaintsDrawFramesAndCloseEndsTheLoop) {
   long frames = 0;
   const auto outcome = run_window(WindowOptions{}, [&frames]() -> FrameUpdate {
-    return [&frames](app::Shell& shell) {
+    return [&frames](ui::Shell& shell) {
       if (++frames == 8) {
         shell.close();
       }
@@ -167,7 +167,7 @@ TEST(WindowShell, AQuickKeyTapBetweenTwoFramesStillCountsAsAPress) {
     }
   };
   const auto outcome = run_window(options, [&]() -> FrameUpdate {
-    return [&](app::Shell&) {
+    return [&](ui::Shell&) {
       delete_pressed_down.emplace_back(ImGui::IsKeyPressed(GLFW_KEY_DELETE, false),
                                        ImGui::IsKeyDown(GLFW_KEY_DELETE));
     };
@@ -219,7 +219,7 @@ TEST(WindowShell, QueuedKeysButtonsAndTextReachOneFrameEachInOrder) {
     }
   };
   const auto outcome = run_window(options, [&]() -> FrameUpdate {
-    return [&](app::Shell& shell) {
+    return [&](ui::Shell& shell) {
       const auto keys = shell.key_events();
       seen.push_back({{keys.begin(), keys.end()},
                       ImGui::IsMouseClicked(0),
@@ -260,7 +260,7 @@ TEST(WindowShell, AnEmptyClipboardIsNoErrorRecord) {
     util::install_logging_to(util::parse_log_filter(filter), log);
     std::optional<std::string> text = "unread";
     const auto outcome = run_window(WindowOptions{}, [&]() -> FrameUpdate {
-      return [&](app::Shell& shell) {
+      return [&](ui::Shell& shell) {
         text = shell.clipboard_text();
         shell.close();
       };

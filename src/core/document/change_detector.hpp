@@ -62,7 +62,6 @@ std::int32_t centre_tenths(float min, float max);
 class ChangeDetector {
 public:
   bool differs(std::uint64_t fingerprint) const { return !last_ || *last_ != fingerprint; }
-  void remember(std::uint64_t fingerprint) { last_ = fingerprint; }
   // Remembers `fingerprint`; true when it differs from the one before.
   bool update(std::uint64_t fingerprint) {
     const bool changed = differs(fingerprint);

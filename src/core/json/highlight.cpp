@@ -120,12 +120,4 @@ std::optional<JsonSection> JsonTokenScanner::next() {
   return JsonSection{begin, end, kind};
 }
 
-std::vector<JsonSection> highlight_json(std::string_view text) {
-  std::vector<JsonSection> sections;
-  JsonTokenScanner scanner(text);
-  while (auto section = scanner.next())
-    sections.push_back(*section);
-  return sections;
-}
-
 } // namespace plantora::json

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 namespace plantora::json {
 
@@ -66,7 +65,5 @@ private:
   bool in_object_ = false;
   bool after_colon_ = false;
 };
-
-std::vector<JsonSection> highlight_json(std::string_view text);
 
 } // namespace plantora::json

@@ -26,9 +26,6 @@ inline void log_info(std::string_view target, std::string_view message) {
 inline void log_debug(std::string_view target, std::string_view message) {
   log(LogLevel::Debug, target, message);
 }
-inline void log_trace(std::string_view target, std::string_view message) {
-  log(LogLevel::Trace, target, message);
-}
 
 // Records go to standard error, one line each: "[2026-12-15T07:32:15Z ERROR plantora::app] text".
 // Replaces whatever was installed before.

@@ -26,10 +26,20 @@ namespace plantora::ui {
 
 enum class DragMode : std::uint8_t { Idle, Drawing, Moving, Resizing, Rotating };
 
-// 0..7 resize handles (top-left, top-right, bottom-left, bottom-right, top, bottom, left, right),
-// 8 the rotate handle, 9 none.
-inline constexpr std::uint8_t HANDLE_ROTATE = 8;
-inline constexpr std::uint8_t HANDLE_NONE = 9;
+// The handle a drag holds: the eight resize handles (corners, then edges), the rotate handle, or
+// none. The byte values 0 to 9 are those the handles are known by.
+enum class Handle : std::uint8_t {
+  TopLeft,
+  TopRight,
+  BottomLeft,
+  BottomRight,
+  Top,
+  Bottom,
+  Left,
+  Right,
+  Rotate,
+  None,
+};
 
 inline constexpr float MIN_ZOOM = 0.1f;
 inline constexpr float MAX_ZOOM = 10.0f;
@@ -42,7 +52,7 @@ struct CanvasState {
   bool drawing_polygon = false;
   bool drawing_bezier = false;
   DragMode drag_mode = DragMode::Idle;
-  std::uint8_t active_handle = HANDLE_NONE;
+  Handle active_handle = Handle::None;
   std::optional<Vec2> drag_start;
   std::optional<drawing::Element> drag_original;
   // Copies of the moved elements taken at a move's start, one per selected element, in floor
@@ -135,7 +145,7 @@ struct CanvasState {
   // Index of the topmost visible element under a floor point.
   std::optional<std::size_t> topmost_hit(const document::Floor& floor, drawing::Point2 p) const;
   // The handle of the primary rectangle under a screen position.
-  std::optional<std::uint8_t> handle_at(const document::Floor& floor, Vec2 screen) const;
+  std::optional<Handle> handle_at(const document::Floor& floor, Vec2 screen) const;
   // A move keeps a copy of every selected element and records one Modify per changed element.
   void copy_moved_elements(const document::Floor& floor);
   void move_selection(document::Floor& floor, float dx, float dy) const;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace plantora::ui {
 namespace {
@@ -23,33 +24,32 @@ float distance(Vec2 a, Vec2 b) {
 
 // New x, y, width, height for resize handle `handle` dragged to (px, py); the sizes it changes
 // must stay above the minimum.
-std::optional<drawing::Rect> resized(const drawing::Rect& r, std::uint8_t handle, float px,
-                                     float py) {
+std::optional<drawing::Rect> resized(const drawing::Rect& r, Handle handle, float px, float py) {
   drawing::Rect n = r;
   bool changes_w = true, changes_h = true;
   switch (handle) {
-  case 0:
+  case Handle::TopLeft:
     n = {px, py, r.x + r.width - px, r.y + r.height - py};
     break;
-  case 1:
+  case Handle::TopRight:
     n = {r.x, py, px - r.x, r.y + r.height - py};
     break;
-  case 2:
+  case Handle::BottomLeft:
     n = {px, r.y, r.x + r.width - px, py - r.y};
     break;
-  case 3:
+  case Handle::BottomRight:
     n = {r.x, r.y, px - r.x, py - r.y};
     break;
-  case 4:
+  case Handle::Top:
     n = {r.x, py, r.width, r.y + r.height - py}, changes_w = false;
     break;
-  case 5:
+  case Handle::Bottom:
     n = {r.x, r.y, r.width, py - r.y}, changes_w = false;
     break;
-  case 6:
+  case Handle::Left:
     n = {px, r.y, r.x + r.width - px, r.height}, changes_h = false;
     break;
-  case 7:
+  case Handle::Right:
     n = {r.x, r.y, px - r.x, r.height}, changes_h = false;
     break;
   default:
@@ -103,8 +103,7 @@ std::optional<std::size_t> CanvasState::topmost_hit(const document::Floor& floor
   return std::nullopt;
 }
 
-std::optional<std::uint8_t> CanvasState::handle_at(const document::Floor& floor,
-                                                   Vec2 screen) const {
+std::optional<Handle> CanvasState::handle_at(const document::Floor& floor, Vec2 screen) const {
   if (!selected_id) {
     return std::nullopt;
   }
@@ -118,17 +117,20 @@ std::optional<std::uint8_t> CanvasState::handle_at(const document::Floor& floor,
   }
   const RectHandles h = rect_handles(*e, *r, scale, origin);
   if (distance(screen, h.rotate) < ROTATE_GRAB_RADIUS) {
-    return HANDLE_ROTATE;
+    return Handle::Rotate;
   }
   // A rotated rectangle's corners are tried in the order of its rotated corners (top-left,
   // top-right, bottom-right, bottom-left); its edge midpoints are drawn but cannot be grabbed.
-  static constexpr std::uint8_t unrotated_order[] = {0, 1, 2, 3, 4, 5, 6, 7};
-  static constexpr std::uint8_t rotated_order[] = {0, 1, 3, 2};
-  const std::span<const std::uint8_t> order =
-      h.rotated ? std::span<const std::uint8_t>(rotated_order) : unrotated_order;
-  for (const std::uint8_t i : order) {
-    if (distance(screen, h.resize[i]) < RESIZE_GRAB_RADIUS) {
-      return i;
+  static constexpr Handle unrotated_order[] = {
+      Handle::TopLeft, Handle::TopRight, Handle::BottomLeft, Handle::BottomRight,
+      Handle::Top,     Handle::Bottom,   Handle::Left,       Handle::Right};
+  static constexpr Handle rotated_order[] = {Handle::TopLeft, Handle::TopRight, Handle::BottomRight,
+                                             Handle::BottomLeft};
+  const std::span<const Handle> order =
+      h.rotated ? std::span<const Handle>(rotated_order) : unrotated_order;
+  for (const Handle handle : order) {
+    if (distance(screen, h.resize[std::to_underlying(handle)]) < RESIZE_GRAB_RADIUS) {
+      return handle;
     }
   }
   return std::nullopt;
@@ -145,7 +147,7 @@ void CanvasState::handle_select_tool(const InputFrame& in, document::Floor& floo
       drag_start = p;
       active_handle = *handle;
       drag_original = find_element(floor, *selected_id)->clone();
-      drag_mode = *handle == HANDLE_ROTATE ? DragMode::Rotating : DragMode::Resizing;
+      drag_mode = *handle == Handle::Rotate ? DragMode::Rotating : DragMode::Resizing;
       drag_tool = Tool::Select;
       grabbed_handle = true;
     } else if (const auto hit = topmost_hit(floor, canvas_point(p))) {
@@ -179,7 +181,7 @@ void CanvasState::handle_select_tool(const InputFrame& in, document::Floor& floo
       if (std::isfinite(dx) && std::isfinite(dy)) {
         move_selection(floor, dx, dy);
       }
-    } else if (drag_mode == DragMode::Resizing && selected_id && active_handle != HANDLE_NONE &&
+    } else if (drag_mode == DragMode::Resizing && selected_id && active_handle != Handle::None &&
                in.interact_pos) {
       drawing::Element* e = find_element(floor, *selected_id);
       if (e != nullptr && !e->locked) {
@@ -237,7 +239,7 @@ void CanvasState::end_drag(document::Floor& floor, const CanvasSettings& setting
   }
   drag_start.reset();
   drag_mode = DragMode::Idle;
-  active_handle = HANDLE_NONE;
+  active_handle = Handle::None;
   drag_original.reset();
   drag_moved_originals.clear();
   drag_moved_indices.clear();

@@ -68,7 +68,6 @@ struct JsonEditorState {
   void validate_json();
   // True when the text was read and applied onto the project.
   bool apply_json_to_project(document::Project& project);
-  static std::uint64_t compute_canvas_hash(const std::vector<document::Floor>& floors);
 
   // Draws the panel's contents into the current window and runs its synchronisation. Returns
   // the delay in seconds after which the caller should draw another frame, if any.

@@ -126,10 +126,6 @@ std::string editor_safe_text(std::string text) {
   return out;
 }
 
-std::string panel_config_text(document::Project& project) {
-  return editor_safe_text(mask_token(project.get_config_json(), project.config()));
-}
-
 document::ConfigTextForm panel_text_form() {
   return {.token_mask = TOKEN_MASK, .piece_filter = &editor_safe_text};
 }

@@ -21,9 +21,8 @@ void keep_masked_token(document::FloorPlanConfig& read, const document::FloorPla
 // Characters beyond U+FFFF become JSON escape pairs and broken UTF-8 becomes U+FFFD: the text
 // box holds 16-bit characters and would otherwise rewrite them on its own.
 std::string editor_safe_text(std::string text);
-// `Project::get_config_json` prepared for the panel.
-std::string panel_config_text(document::Project& project);
-// The same text through a cache of its pieces: what follows the canvas in every frame.
+// `Project::get_config_json` prepared for the panel, through a cache of its pieces: what follows
+// the canvas in every frame.
 document::ConfigTextForm panel_text_form();
 // The rooms follow the floors through `rooms` first; the patch leads from the cache's text
 // before to the new one.

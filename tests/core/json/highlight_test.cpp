@@ -1,3 +1,4 @@
+#include "support/highlight_json.hpp"
 #include "json/highlight.hpp"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ using Tokens = std::vector<std::pair<std::string, K>>;
 
 Tokens tokens_of(std::string_view text) {
   Tokens out;
-  for (const JsonSection& s : highlight_json(text))
+  for (const JsonSection& s : testing::highlight_json(text))
     out.emplace_back(std::string(text.substr(s.begin, s.end - s.begin)), s.kind);
   return out;
 }
@@ -24,7 +25,7 @@ Tokens tokens_of(std::string_view text) {
 void expect_tiles(std::string_view text) {
   std::size_t at = 0;
   bool contiguous = true;
-  for (const JsonSection& s : highlight_json(text)) {
+  for (const JsonSection& s : testing::highlight_json(text)) {
     contiguous = contiguous && s.begin == at && s.end > s.begin;
     at = s.end;
   }

@@ -1,8 +1,8 @@
-#include "util/siphash.hpp"
+#include "support/siphash.hpp"
 
 #include <gtest/gtest.h>
 
-namespace plantora::util {
+namespace plantora::testing {
 namespace {
 
 // SipHash-1-3 with a zero key, computed with an independent implementation.
@@ -64,4 +64,4 @@ TEST(SipHash13, ValuesAndFinishIsRepeatable) {
 }
 
 } // namespace
-} // namespace plantora::util
+} // namespace plantora::testing

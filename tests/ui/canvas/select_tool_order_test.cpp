@@ -46,7 +46,7 @@ TEST(SelectToolOrder, RotatedCornersAreTriedInCornerOrder) {
   const Vec2 bottom_left = f.state.to_screen(corners[3]);
   const Vec2 between = (bottom_right + bottom_left) * 0.5f; // 5 pixels from each
 
-  EXPECT_EQ(f.state.handle_at(f.floor, between), 3);
+  EXPECT_EQ(f.state.handle_at(f.floor, between), Handle::BottomRight);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace plantora::ui {
 namespace {
@@ -238,18 +239,13 @@ TEST(SelectTool, HandlesOfThePrimaryRectangle) {
   f.frame();
   struct Case {
     Vec2 at;
-    std::optional<std::uint8_t> handle;
+    std::optional<Handle> handle;
   } cases[] = {
-      {{100, 100}, 0},
-      {{211, 100}, 1},
-      {{100, 150}, 2},
-      {{200, 150}, 3},
-      {{150, 100}, 4},
-      {{150, 150}, 5},
-      {{100, 125}, 6},
-      {{200, 125}, 7},
-      {{150, 75}, 8},
-      {{150, 66}, 8},
+      {{100, 100}, Handle::TopLeft},    {{211, 100}, Handle::TopRight},
+      {{100, 150}, Handle::BottomLeft}, {{200, 150}, Handle::BottomRight},
+      {{150, 100}, Handle::Top},        {{150, 150}, Handle::Bottom},
+      {{100, 125}, Handle::Left},       {{200, 125}, Handle::Right},
+      {{150, 75}, Handle::Rotate},      {{150, 66}, Handle::Rotate},
       {{150, 64}, std::nullopt},  // 11 pixels from the rotate handle
       {{212, 100}, std::nullopt}, // 12 pixels from the corner
   };
@@ -259,27 +255,31 @@ TEST(SelectTool, HandlesOfThePrimaryRectangle) {
   // Rotated by a quarter turn about (150, 125): corners are grabbable, edge midpoints are not.
   f.element("r").rotation = std::numbers::pi_v<float> / 2.0f;
   const auto corners = f.element("r").rotated_corners();
-  EXPECT_EQ(f.state.handle_at(f.floor, f.state.to_screen(corners[0])), 0);
-  EXPECT_EQ(f.state.handle_at(f.floor, f.state.to_screen(corners[2])), 3); // bottom-right
-  EXPECT_EQ(f.state.handle_at(f.floor, f.state.to_screen(corners[3])), 2); // bottom-left
-  EXPECT_EQ(f.state.handle_at(f.floor, {175, 125}), std::nullopt);         // turned top midpoint
-  EXPECT_EQ(f.state.handle_at(f.floor, {200, 125}), 8);                    // 25 pixels beyond it
-  f.element("r").rotation = 0.0005f;                                       // too small to count
-  EXPECT_EQ(f.state.handle_at(f.floor, {150, 100}), 4);
+  EXPECT_EQ(f.state.handle_at(f.floor, f.state.to_screen(corners[0])), Handle::TopLeft);
+  EXPECT_EQ(f.state.handle_at(f.floor, f.state.to_screen(corners[2])), Handle::BottomRight);
+  EXPECT_EQ(f.state.handle_at(f.floor, f.state.to_screen(corners[3])), Handle::BottomLeft);
+  EXPECT_EQ(f.state.handle_at(f.floor, {175, 125}), std::nullopt);   // turned top midpoint
+  EXPECT_EQ(f.state.handle_at(f.floor, {200, 125}), Handle::Rotate); // 25 pixels beyond it
+  f.element("r").rotation = 0.0005f;                                 // too small to count
+  EXPECT_EQ(f.state.handle_at(f.floor, {150, 100}), Handle::Top);
 }
 
 TEST(SelectTool, ResizingKeepsSizesAboveTen) {
   struct Case {
-    std::uint8_t handle;
+    Handle handle;
     Vec2 to;
     drawing::Rect expect;
   } cases[] = {
-      {6, {195, 125}, {100, 100, 100, 50}}, // left edge to 95 right of it: 5 wide, refused
-      {6, {185, 125}, {185, 100, 15, 50}},  // 85 right: 15 wide
-      {7, {300, 0}, {100, 100, 200, 50}},   // right edge; y ignored
-      {0, {90, 80}, {90, 80, 110, 70}},     {3, {150, 155}, {100, 100, 50, 55}},
-      {3, {105, 300}, {100, 100, 100, 50}}, // one size too small: nothing changes
-      {4, {0, 139}, {100, 139, 100, 11}},   {5, {0, 110}, {100, 100, 100, 50}},
+      {Handle::Left,
+       {195, 125},
+       {100, 100, 100, 50}}, // left edge to 95 right of it: 5 wide, refused
+      {Handle::Left, {185, 125}, {185, 100, 15, 50}}, // 85 right: 15 wide
+      {Handle::Right, {300, 0}, {100, 100, 200, 50}}, // right edge; y ignored
+      {Handle::TopLeft, {90, 80}, {90, 80, 110, 70}},
+      {Handle::BottomRight, {150, 155}, {100, 100, 50, 55}},
+      {Handle::BottomRight, {105, 300}, {100, 100, 100, 50}}, // one size too small: no change
+      {Handle::Top, {0, 139}, {100, 139, 100, 11}},
+      {Handle::Bottom, {0, 110}, {100, 100, 100, 50}},
   };
   for (const Case& c : cases) {
     CanvasFixture f;
@@ -288,12 +288,13 @@ TEST(SelectTool, ResizingKeepsSizesAboveTen) {
     f.frame();
     const Vec2 handles[] = {{100, 100}, {200, 100}, {100, 150}, {200, 150},
                             {150, 100}, {150, 150}, {100, 125}, {200, 125}};
-    const Vec2 grab = handles[c.handle];
+    const Vec2 grab = handles[std::to_underlying(c.handle)];
     f.drag(grab, {grab, c.to});
-    EXPECT_EQ(f.element("r").shape, drawing::Shape(c.expect)) << int(c.handle);
+    EXPECT_EQ(f.element("r").shape, drawing::Shape(c.expect)) << int(std::to_underlying(c.handle));
     const bool changed = !(c.expect == drawing::Rect{100, 100, 100, 50});
-    EXPECT_EQ(f.history.undo_stack().size(), changed ? 1u : 0u) << int(c.handle);
-    EXPECT_EQ(f.state.active_handle, HANDLE_NONE);
+    EXPECT_EQ(f.history.undo_stack().size(), changed ? 1u : 0u)
+        << int(std::to_underlying(c.handle));
+    EXPECT_EQ(f.state.active_handle, Handle::None);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "ui/json_editor/json_editor_state.hpp"
 
 #include "document/change_detector.hpp"
+#include "support/canvas_hash.hpp"
 #include "support/random_edits.hpp"
 
 #include <gtest/gtest.h>
@@ -61,10 +62,10 @@ std::vector<document::Floor> fixture() {
 
 TEST(CanvasHash, ValuesStayAsTheyWere) {
   const std::vector<document::Floor> floors = fixture();
-  EXPECT_EQ(JsonEditorState::compute_canvas_hash({}), 15130871412783076140u);
-  EXPECT_EQ(JsonEditorState::compute_canvas_hash(floors), 9133178556242830669u);
-  EXPECT_EQ(JsonEditorState::compute_canvas_hash({floors[1]}), 826216784526169358u);
-  EXPECT_EQ(JsonEditorState::compute_canvas_hash({floors[2]}), 3580265275549717479u);
+  EXPECT_EQ(testing::compute_canvas_hash({}), 15130871412783076140u);
+  EXPECT_EQ(testing::compute_canvas_hash(floors), 9133178556242830669u);
+  EXPECT_EQ(testing::compute_canvas_hash({floors[1]}), 826216784526169358u);
+  EXPECT_EQ(testing::compute_canvas_hash({floors[2]}), 3580265275549717479u);
 }
 
 // The detector must see a change exactly when the keyed hash of the same values changes, also
@@ -79,7 +80,7 @@ TEST(CanvasFingerprint, ChangesExactlyWhenTheCanvasHashChanges) {
         testing::random_edit(p, rng);
       if (rng() % 5 == 0 && !p.floors()[0].elements.empty()) // below a tenth: hash stays
         p.floors_mut()[0].elements[0].shape.translate(0.01f, 0.0f);
-      const std::uint64_t h = JsonEditorState::compute_canvas_hash(p.floors());
+      const std::uint64_t h = testing::compute_canvas_hash(p.floors());
       const std::uint64_t f = document::canvas_fingerprint(p.floors());
       for (const auto& [old_h, old_f] : seen)
         ASSERT_EQ(old_h == h, old_f == f) << "seed " << seed << " step " << step;

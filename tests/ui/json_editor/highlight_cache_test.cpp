@@ -1,5 +1,6 @@
 // The cache against the plain computations: line starts counted byte by byte, and the colouring
 // of the whole text by one full scan, after random edits.
+#include "support/highlight_json.hpp"
 #include "ui/json_editor/highlight_cache.hpp"
 
 #include <gtest/gtest.h>
@@ -162,7 +163,7 @@ TEST(HighlightCache, ColouringFollowsRandomEdits) {
       }
       const std::string what = "run " + std::to_string(run) + ", round " + std::to_string(round);
       expect_lines(cache, text, what);
-      const std::vector<json::JsonSection> full = json::highlight_json(text);
+      const std::vector<json::JsonSection> full = testing::highlight_json(text);
       // Views anywhere: before, inside and after the edits, in a random order.
       for (int q = 0; q < 6; ++q) {
         const std::size_t line = rng() % cache.line_count();
@@ -231,7 +232,7 @@ TEST(HighlightCache, PatchesMatchTheFullComputationAndStaleOnesAreIgnored) {
       }
       cache.refresh(text, &patch, told);
       check_lines(cache, text, what);
-      const std::vector<json::JsonSection> full = json::highlight_json(text);
+      const std::vector<json::JsonSection> full = testing::highlight_json(text);
       for (int q = 0; q < 4; ++q) {
         const std::size_t line = rng() % cache.line_count();
         expect_sections_from(cache, full, cache.line_begin(line), what);

@@ -1,6 +1,7 @@
 #include "ui/json_editor/json_editor_state.hpp"
 #include "ui/json_editor/panel_text.hpp"
 
+#include "support/panel_config_text.hpp"
 #include "support/random_edits.hpp"
 
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ TEST(PanelTextCache, MatchesThePreparedWholeTextThroughRandomEdits) {
     for (int step = 0; step < 150; ++step) {
       testing::random_edit(p, rng);
       document::Project copy = p; // synchronised apart, so the rooms reach the sync unsynchronised
-      const std::string whole = panel_config_text(copy);
+      const std::string whole = testing::panel_config_text(copy);
       const document::TextPatch& patch = panel_config_patch(p, rooms, cache);
       std::string written;
       cache.write(written);

@@ -1,4 +1,6 @@
 // The panel's synchronisation, driven frame by frame with a test clock.
+#include "support/canvas_hash.hpp"
+#include "support/panel_config_text.hpp"
 #include "ui/json_editor/json_editor_state.hpp"
 
 #include <gtest/gtest.h>
@@ -245,18 +247,18 @@ TEST_F(JsonEditorStateTest, FollowingTextIsTheProjectsTextThroughMovesEditsAndRe
     if (what == 0)
       continue; // an applied text stays as typed
     document::Project copy = project;
-    ASSERT_EQ(state.json_text, panel_config_text(copy)) << "step " << step;
+    ASSERT_EQ(state.json_text, testing::panel_config_text(copy)) << "step " << step;
   }
 }
 
 TEST(CanvasHash, CountsIdsNamesAndCentresInTenthsOnly) {
   document::Project p = document::Project::make_default();
   p.floors_mut()[0].add_element(rect("a", "A", 0.0f, 0.0f));
-  const auto base = JsonEditorState::compute_canvas_hash(p.floors());
+  const auto base = testing::compute_canvas_hash(p.floors());
   const auto changed = [&](auto&& change) {
     document::Project q = p;
     change(q.floors_mut()[0].elements[0]);
-    return JsonEditorState::compute_canvas_hash(q.floors()) != base;
+    return testing::compute_canvas_hash(q.floors()) != base;
   };
   EXPECT_FALSE(changed([](auto& e) { e.shape.translate(0.05f, 0.05f); }));
   EXPECT_TRUE(changed([](auto& e) { e.shape.translate(-0.05f, 0.0f); })); // 49.95: 499 tenths
@@ -271,10 +273,10 @@ TEST(CanvasHash, CountsIdsNamesAndCentresInTenthsOnly) {
   document::Project q = p;
   q.floors_mut()[0].elements[0].id = "aA";
   q.floors_mut()[0].elements[0].name = "";
-  EXPECT_NE(JsonEditorState::compute_canvas_hash(q.floors()), base);
+  EXPECT_NE(testing::compute_canvas_hash(q.floors()), base);
   // Far out and NaN centres hash without trouble.
   q.floors_mut()[0].elements[0].shape = drawing::Rect{3e38f, std::nanf(""), 1.0f, 1.0f};
-  EXPECT_NE(JsonEditorState::compute_canvas_hash(q.floors()), base);
+  EXPECT_NE(testing::compute_canvas_hash(q.floors()), base);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace plantora::app {
+namespace plantora::ui {
 
 class Shell {
 public:
@@ -38,4 +38,4 @@ public:
   virtual void open_url(std::string_view /*url*/) {}
 };
 
-} // namespace plantora::app
+} // namespace plantora::ui

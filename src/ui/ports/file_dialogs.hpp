@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace plantora::app {
+namespace plantora::ui {
 
 struct FileFilter {
   std::string name;                    // "Plantora Project"
@@ -24,4 +24,4 @@ public:
                                                          const std::string& proposed_name) = 0;
 };
 
-} // namespace plantora::app
+} // namespace plantora::ui

@@ -1,6 +1,6 @@
 #pragma once
-// 64-bit SipHash-1-3 with both keys zero, fed piece by piece. Used for change hashes that are
-// only compared within one run.
+// 64-bit SipHash-1-3 with both keys zero, fed piece by piece: the change hashes that the
+// program's cheaper change detection is checked against.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include <highwayhash/sip_hash.h>
 
-namespace plantora::util {
+namespace plantora::testing {
 
 class SipHasher13 {
 public:
@@ -23,7 +23,6 @@ public:
   void write_u8(std::uint8_t v);
   void write_u32(std::uint32_t v);
   void write_u64(std::uint64_t v);
-  void write_bool(bool v) { write_u8(v ? 1 : 0); }
   void write_f32(float v); // by bit pattern: 0.0 and -0.0 differ, NaN equals itself
   void write_str(std::string_view s);
 
@@ -40,4 +39,4 @@ private:
 // One-shot hash of a byte string.
 std::uint64_t siphash13(std::string_view bytes);
 
-} // namespace plantora::util
+} // namespace plantora::testing

@@ -3,14 +3,14 @@
 // time. Texts are fenced by a 0xFF byte, which UTF-8 never holds; numbers are fixed-width
 // little-endian bit patterns, so every value is rendered completely and unambiguously.
 
-#include "util/siphash.hpp"
+#include "support/siphash.hpp"
 
 #include <bit>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 
-namespace plantora::util {
+namespace plantora::testing {
 
 class HashFeed {
 public:
@@ -55,4 +55,4 @@ private:
   std::size_t used_ = 0;
 };
 
-} // namespace plantora::util
+} // namespace plantora::testing

@@ -1,10 +1,10 @@
-#include "util/siphash.hpp"
+#include "support/siphash.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-namespace plantora::util {
+namespace plantora::testing {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::uint64_t siphash13(std::string_view bytes) {
   return highwayhash::SipHash13(kZeroKey, bytes.data(), bytes.size());
 }
 
-} // namespace plantora::util
+} // namespace plantora::testing

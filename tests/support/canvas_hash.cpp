@@ -1,23 +1,15 @@
-#include "ui/json_editor/json_editor_state.hpp"
+#include "support/canvas_hash.hpp"
 
 #include "document/change_detector.hpp"
-#include "util/hash_feed.hpp"
-#include "util/siphash.hpp"
+#include "support/hash_feed.hpp"
+#include "support/siphash.hpp"
 
-#include <bit>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <limits>
-#include <string>
-#include <string_view>
+namespace plantora::testing {
 
-namespace plantora::ui::json_editor {
-
-std::uint64_t JsonEditorState::compute_canvas_hash(const std::vector<document::Floor>& floors) {
-  util::SipHasher13 h;
+std::uint64_t compute_canvas_hash(const std::vector<document::Floor>& floors) {
+  SipHasher13 h;
   {
-    util::HashFeed feed(h);
+    HashFeed feed(h);
     for (const document::Floor& floor : floors) {
       feed.text(floor.id);
       feed.number(static_cast<std::uint64_t>(floor.elements.size()));
@@ -33,4 +25,4 @@ std::uint64_t JsonEditorState::compute_canvas_hash(const std::vector<document::F
   return h.finish();
 }
 
-} // namespace plantora::ui::json_editor
+} // namespace plantora::testing
