@@ -6,6 +6,7 @@
 #include "util/utf8.hpp"
 
 #include <cmath>
+#include <new>
 
 namespace plantora::imaging {
 
@@ -46,14 +47,18 @@ std::optional<SvgSize> raster_view_box(const std::string& path, RasterFormat for
 
 std::optional<SvgSize> picture_view_box(const std::string& path, const RasterCodec& codec) {
   const std::string ext = picture_extension(path);
-  if (ext == "svg") {
-    return svg_view_box(path);
-  }
-  if (ext == "png") {
-    return raster_view_box(path, RasterFormat::Png, codec);
-  }
-  if (ext == "jpg" || ext == "jpeg") {
-    return raster_view_box(path, RasterFormat::Jpeg, codec);
+  try {
+    if (ext == "svg") {
+      return svg_view_box(path);
+    }
+    if (ext == "png") {
+      return raster_view_box(path, RasterFormat::Png, codec);
+    }
+    if (ext == "jpg" || ext == "jpeg") {
+      return raster_view_box(path, RasterFormat::Jpeg, codec);
+    }
+  } catch (const std::bad_alloc&) {
+    // Reading a large file can meet the end of memory; the view box then stays, as on failure.
   }
   return std::nullopt;
 }
