@@ -19,8 +19,8 @@ void PlantoraApp::import_background() {
   document::Floor& floor = project.current_floor_mut();
   floor.background_svg = text;
   // A picture that cannot be read or sized keeps the view box; the canvas reports it later.
-  if (env_.svg_renderer && env_.raster_codec) {
-    if (const auto size = imaging::picture_view_box(text, *env_.svg_renderer, *env_.raster_codec)) {
+  if (env_.raster_codec) {
+    if (const auto size = imaging::picture_view_box(text, *env_.raster_codec)) {
       floor.viewbox_width = size->width;
       floor.viewbox_height = size->height;
     }

@@ -54,7 +54,23 @@ std::optional<std::filesystem::path> run(GtkFileChooserNative* native) {
 } // namespace
 
 std::string gtk_filter_pattern(const std::string& extension) {
-  return extension == "*" ? extension : "*." + extension;
+  if (extension == "*")
+    return extension;
+  // GTK 3 matches patterns case by case: "plan.JPG" must pass the "jpg" filter too.
+  std::string pattern = "*.";
+  for (const char c : extension) {
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if (lower == upper) {
+      pattern += c;
+    } else {
+      pattern += '[';
+      pattern += lower;
+      pattern += upper;
+      pattern += ']';
+    }
+  }
+  return pattern;
 }
 
 std::optional<std::filesystem::path>

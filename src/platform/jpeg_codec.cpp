@@ -32,7 +32,20 @@ private:
 struct Header {
   int width = 0;
   int height = 0;
+  int colorspace = TJCS_YCbCr;
 };
+
+// Print files store ink amounts inverted, as Adobe's encoders write them (255 is no ink); most
+// CMYK and YCCK JPEGs follow that form. RGB is then the product of the inverted ink and black.
+void inverted_cmyk_to_rgba(std::uint8_t* pixels, std::size_t pixel_count) {
+  for (std::size_t i = 0; i < pixel_count; ++i, pixels += 4) {
+    const unsigned k = pixels[3];
+    for (int c = 0; c < 3; ++c) {
+      pixels[c] = static_cast<std::uint8_t>((pixels[c] * k + 127) / 255);
+    }
+    pixels[3] = 255;
+  }
+}
 
 std::expected<Header, std::string> read_header(const Decompressor& tj, std::string_view bytes) {
   if (tj.get() == nullptr) {
@@ -43,10 +56,9 @@ std::expected<Header, std::string> read_header(const Decompressor& tj, std::stri
   }
   Header h;
   int subsampling = 0;
-  int colorspace = 0;
   if (tjDecompressHeader3(tj.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
                           static_cast<unsigned long>(bytes.size()), &h.width, &h.height,
-                          &subsampling, &colorspace) != 0) {
+                          &subsampling, &h.colorspace) != 0) {
     return std::unexpected(tj.error());
   }
   if (h.width <= 0 || h.height <= 0) {
@@ -82,12 +94,18 @@ std::expected<imaging::RgbaImage, std::string> jpeg_decode_rgba(std::string_view
   image.width = static_cast<std::uint32_t>(h->width);
   image.height = static_cast<std::uint32_t>(h->height);
   image.pixels.resize(*size);
+  // TurboJPEG does not turn ink into RGB: CMYK comes out as four bytes a pixel, the size of RGBA,
+  // and is converted in place.
+  const bool ink = h->colorspace == TJCS_CMYK || h->colorspace == TJCS_YCCK;
   if (tjDecompress2(tj.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
                     static_cast<unsigned long>(bytes.size()), image.pixels.data(), h->width, 0,
-                    h->height, TJPF_RGBA, 0) != 0 &&
+                    h->height, ink ? TJPF_CMYK : TJPF_RGBA, 0) != 0 &&
       tjGetErrorCode(tj.get()) != TJERR_WARNING) {
     // A warning (a cut file, say) still leaves a picture, as viewers show it.
     return std::unexpected(tj.error());
+  }
+  if (ink) {
+    inverted_cmyk_to_rgba(image.pixels.data(), *size / 4);
   }
   return image;
 }

@@ -259,6 +259,8 @@ TEST_F(InterchangeTest, PicturesThatCannotBeSizedKeepTheViewBoxButAreStored) {
       {"png_named.jpg", png_of(4, 4)}, // decoded as JPEG by its name: fails
       {".svg", "<svg width='10' height='10'/>"},
       {"bad.svg", "<svg width='0' height='10'/>"},
+      {"negative.svg", "<svg width='-800' height='600'/>"},
+      {"negative_height.svg", "<svg width='800' height='-1' viewBox='0 0 80 60'/>"},
   };
   for (const auto& c : cases) {
     dialogs.answers = {write_file(c.name, c.bytes)};

@@ -6,9 +6,11 @@
 #include <turbojpeg.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace plantora::platform {
 namespace {
@@ -107,6 +109,61 @@ TEST(JpegCodec, DecodesToRgba) {
     EXPECT_EQ(image->pixels[i + 3], 255); // JPEG has no alpha
     EXPECT_NEAR(image->pixels[i], original.pixels[i], 12) << i;
   }
+}
+
+std::string fixture(const char* name) {
+  std::ifstream in(std::filesystem::path(PLANTORA_TEST_DIR) / "fixtures" / "pictures" / name,
+                   std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Red, green, blue, white over black, grey, yellow, cyan, each 8 x 8 pixels.
+constexpr std::uint8_t print_colours[8][3] = {{255, 0, 0},     {0, 255, 0},  {0, 0, 255},
+                                              {255, 255, 255}, {0, 0, 0},    {127, 127, 127},
+                                              {255, 255, 0},   {0, 255, 255}};
+
+void expect_print_colours(const RgbaImage& image, std::uint32_t cell) {
+  ASSERT_EQ(image.size(), (imaging::PictureSize{4 * cell, 2 * cell}));
+  for (int i = 0; i < 8; ++i) {
+    const std::size_t x = (i % 4) * cell + cell / 2;
+    const std::size_t y = (i / 4) * cell + cell / 2;
+    const std::uint8_t* p = &image.pixels[(y * image.width + x) * 4];
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(p[c], print_colours[i][c], 6) << "colour " << i << " channel " << c;
+    }
+    EXPECT_EQ(p[3], 255);
+  }
+}
+
+// Print workflows write ink: Adobe's inverted CMYK (here from ImageMagick) and YCCK.
+TEST(JpegCodec, InkJpegsDecodeToRgb) {
+  PngJpegCodec codec;
+  auto cmyk = codec.decode(fixture("cmyk.jpg"), RasterFormat::Jpeg);
+  ASSERT_TRUE(cmyk) << cmyk.error();
+  expect_print_colours(*cmyk, 8);
+
+  // TurboJPEG stores CMYK input as YCCK; the ink given is in the inverted form.
+  std::vector<std::uint8_t> ink;
+  for (std::uint32_t y = 0; y < 16; ++y) {
+    for (std::uint32_t x = 0; x < 32; ++x) {
+      const std::uint8_t* rgb = print_colours[(y / 8) * 4 + x / 8];
+      const std::uint8_t k = std::max({rgb[0], rgb[1], rgb[2]});
+      for (int c = 0; c < 3; ++c) {
+        ink.push_back(k == 0 ? 255 : static_cast<std::uint8_t>(rgb[c] * 255 / k));
+      }
+      ink.push_back(k);
+    }
+  }
+  tjhandle tj = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  ASSERT_EQ(tjCompress2(tj, ink.data(), 32, 0, 16, TJPF_CMYK, &out, &size, TJSAMP_444, 100, 0), 0);
+  const std::string ycck(reinterpret_cast<char*>(out), size);
+  tjFree(out);
+  tjDestroy(tj);
+  auto image = codec.decode(ycck, std::nullopt);
+  ASSERT_TRUE(image) << image.error();
+  expect_print_colours(*image, 8);
 }
 
 TEST(RasterCodec, SizesPastTheLimitsAreRefusedBeforeDecoding) {

@@ -1,9 +1,11 @@
 #include "imaging/background_picture.hpp"
 
+#include "imaging/embedded_pictures.hpp"
 #include "imaging/pixel_limits.hpp"
 #include "json/number_text.hpp"
 
 #include <cmath>
+#include <new>
 
 namespace plantora::imaging {
 
@@ -25,6 +27,10 @@ std::expected<BackgroundPicture, std::string> load_svg(const std::string& path,
   auto file = read_picture_file(path);
   if (!file) {
     return fail("Failed to read SVG file: ", file.error());
+  }
+  // The renderer would decode embedded pictures at any size they announce.
+  if (auto embedded = check_embedded_pictures(file->bytes); !embedded) {
+    return fail("Failed to parse SVG: ", embedded.error());
   }
   auto picture = renderer.parse(file->bytes);
   if (!picture) {
@@ -78,14 +84,20 @@ std::expected<BackgroundPicture, std::string> load_background_picture(const std:
                                                                       const SvgRenderer& renderer,
                                                                       const RasterCodec& codec) {
   const std::string ext = picture_extension(path);
-  if (ext == "svg") {
-    return load_svg(path, renderer);
-  }
-  if (ext == "png") {
-    return load_raster(path, RasterFormat::Png, codec);
-  }
-  if (ext == "jpg" || ext == "jpeg") {
-    return load_raster(path, RasterFormat::Jpeg, codec);
+  try {
+    if (ext == "svg") {
+      return load_svg(path, renderer);
+    }
+    if (ext == "png") {
+      return load_raster(path, RasterFormat::Png, codec);
+    }
+    if (ext == "jpg" || ext == "jpeg") {
+      return load_raster(path, RasterFormat::Jpeg, codec);
+    }
+  } catch (const std::bad_alloc&) {
+    // A picture within the limits can still be more than the memory left.
+    return std::unexpected(std::string(ext == "svg" ? "Failed to create pixmap"
+                                                    : "Failed to load image: out of memory"));
   }
   return fail("Unsupported image format: ", ext);
 }
@@ -99,6 +111,7 @@ std::expected<BackgroundPicture, std::string> BackgroundLoader::load(const std::
     return std::unexpected(last_failure_->text);
   }
   ++attempts_;
+  last_stamp_ = stamp;
   auto picture = load_background_picture(path, renderer, codec);
   if (picture) {
     last_failure_.reset();
@@ -106,6 +119,10 @@ std::expected<BackgroundPicture, std::string> BackgroundLoader::load(const std::
     last_failure_ = Failure{path, stamp, picture.error()};
   }
   return picture;
+}
+
+void BackgroundLoader::remember_failure(const std::string& path, std::string text) {
+  last_failure_ = Failure{path, last_stamp_, std::move(text)};
 }
 
 std::string loaded_background_message(const std::string& path, float width, float height) {

@@ -34,6 +34,9 @@ class BackgroundLoader {
 public:
   std::expected<BackgroundPicture, std::string>
   load(const std::string& path, const SvgRenderer& renderer, const RasterCodec& codec);
+  // A picture that loaded but could not be used (a texture the GPU refused) fails from then on
+  // like an unreadable one, until the file or the path changes. Call it after a successful load.
+  void remember_failure(const std::string& path, std::string text);
   // How many times the file itself was tried (for tests and the frame budget).
   int attempts() const { return attempts_; }
 
@@ -44,6 +47,7 @@ private:
     std::string text;
   };
   std::optional<Failure> last_failure_;
+  std::optional<FileStamp> last_stamp_; // of the last file tried
   int attempts_ = 0;
 };
 

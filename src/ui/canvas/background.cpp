@@ -37,6 +37,8 @@ void CanvasState::load_background(const document::Floor& floor) {
     texture = ports.textures->upload(picture->image, "background_" + path);
   if (!texture) {
     const std::string failure = picture ? std::string("Failed to create pixmap") : picture.error();
+    if (picture)
+      background_loader.remember_failure(path, failure); // not decoded again in every frame
     util::log_error(LOG_TARGET, imaging::failed_background_message(failure));
     clear_background();
     return;

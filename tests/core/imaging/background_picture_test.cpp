@@ -125,6 +125,38 @@ TEST_F(BackgroundPictureTest, Failures) {
   EXPECT_EQ(codec_.decodes, 0); // every one fails before a picture is decoded
 }
 
+// An embedded picture is sized from its header before the renderer sees the document.
+TEST_F(BackgroundPictureTest, SvgWithAnOversizedEmbeddedPictureIsRefusedUnrendered) {
+  // A PNG header announcing 30000 x 30000, base64.
+  const std::string png = "iVBORw0KGgoAAAANSUhEUgAAdTAAAHUwCAYAAAA=";
+  auto picture =
+      load(write("plan.svg", "<svg><image href='data:image/png;base64," + png + "'/></svg>"));
+  ASSERT_FALSE(picture);
+  EXPECT_EQ(picture.error(),
+            "Failed to parse SVG: embedded picture too large (30000 x 30000 pixels)");
+  EXPECT_EQ(renderer_.parses, 0);
+}
+
+// Memory can run out below the limits; that is the load's failure, never an abort.
+TEST_F(BackgroundPictureTest, AllocationFailureIsTheLoadsError) {
+  struct HungryCodec final : RasterCodec {
+    std::expected<std::string, std::string> encode_png(const RgbaImage&) const override {
+      return "";
+    }
+    std::expected<PictureSize, std::string> read_size(std::string_view,
+                                                      std::optional<RasterFormat>) const override {
+      return PictureSize{16000, 16000};
+    }
+    std::expected<RgbaImage, std::string> decode(std::string_view,
+                                                 std::optional<RasterFormat>) const override {
+      throw std::bad_alloc();
+    }
+  } hungry;
+  auto picture = load_background_picture(write("big.png", "x"), renderer_, hungry);
+  ASSERT_FALSE(picture);
+  EXPECT_EQ(picture.error(), "Failed to load image: out of memory");
+}
+
 TEST_F(BackgroundPictureTest, RetryReusesTheFailureWhileTheFileIsUnchanged) {
   BackgroundLoader loader;
   const std::string path = write("broken.png", "not a picture");
@@ -169,17 +201,21 @@ TEST_F(BackgroundPictureTest, ViewBoxOfAnImportedPicture) {
   const Case cases[] = {
       {write("photo.png", raster(1920, 1080, RasterFormat::Png).substr(0, 16)), {{1920, 1080}}},
       {write("plan.JPG", raster(5, 6, RasterFormat::Jpeg)), {{5, 6}}},
-      {write("plan.svg", "<svg size=800,600"), {{800, 600}}},
+      {write("plan.svg", "<svg width='800' height='600'/>"), {{800, 600}}},
+      {write("box.svg", "<svg viewBox='0 0 40 30'/>"), {{40, 30}}},
       {write("png_named.jpg", raster(5, 6, RasterFormat::Png)), std::nullopt},
       {write("plan.bmp", "BM"), std::nullopt},
-      {write("nan.svg", "<svg size=nan,600"), std::nullopt},
-      {write("flat.svg", "<svg size=800,0"), std::nullopt},
-      {write("latin1.svg", "<svg size=8,6 \xe9"), std::nullopt},
+      {write("nan.svg", "<svg width='nan' height='600'/>"), {{100, 600}}}, // unreadable: 100
+      {write("flat.svg", "<svg width='800' height='0'/>"), std::nullopt},
+      // Negative sides keep the view box, as the SVG import refuses them.
+      {write("negative.svg", "<svg width='-800' height='600'/>"), std::nullopt},
+      {write("float_overflow.svg", "<svg width='1e39' height='10'/>"), std::nullopt},
+      {write("latin1.svg", "<svg width='8' height='6'>\xe9</svg>"), std::nullopt},
       {write("huge.png", raster(20000, 2, RasterFormat::Png).substr(0, 16)), std::nullopt},
       {(dir_ / "missing.png").string(), std::nullopt},
   };
   for (const Case& c : cases) {
-    auto size = picture_view_box(c.path, renderer_, codec_);
+    auto size = picture_view_box(c.path, codec_);
     ASSERT_EQ(size.has_value(), c.size.has_value()) << c.path;
     if (size) {
       EXPECT_EQ(size->width, c.size->first) << c.path;

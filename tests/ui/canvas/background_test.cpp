@@ -17,6 +17,8 @@ class FakeTextures final : public ui::TexturePort {
 public:
   std::optional<ui::TextureId> upload(const imaging::RgbaImage& image, std::string_view) override {
     sizes.push_back(image.size());
+    if (image.width > max_side)
+      return std::nullopt;
     live.push_back(next);
     return next++;
   }
@@ -24,6 +26,7 @@ public:
   std::vector<imaging::PictureSize> sizes;
   std::vector<ui::TextureId> live;
   ui::TextureId next = 7;
+  std::uint32_t max_side = 1u << 30; // wider pictures are refused, as a small GPU does
 };
 
 struct BackgroundFixture : CanvasFixture {
@@ -104,6 +107,33 @@ TEST(CanvasBackground, UnsupportedPictureShowsNothing) {
   EXPECT_TRUE(f.textures.sizes.empty());
   EXPECT_FALSE(f.state.background_texture);
   EXPECT_TRUE(f.painter.of(ui::PaintKind::Image).empty());
+}
+
+// A GPU that refuses a picture refuses it again: it is not read and decoded in every frame.
+TEST(CanvasBackground, RefusedTextureIsRememberedUntilThePictureChanges) {
+  BackgroundFixture f;
+  f.textures.max_side = 4096;
+  const auto wide = [](std::uint32_t w) {
+    return imaging::TestRasterCodec::encode({w, 1, std::vector<std::uint8_t>(w * 4, 9)},
+                                            imaging::RasterFormat::Png);
+  };
+  const std::string path = f.file("wide.png", wide(5000));
+  f.floor.background_svg = path;
+  for (int i = 0; i < 3; ++i)
+    f.frame();
+  EXPECT_EQ(f.textures.sizes.size(), 1u);
+  EXPECT_EQ(f.codec.decodes, 1);
+  EXPECT_FALSE(f.state.background_texture);
+
+  // Another picture is tried, and so is the first one once it changed.
+  f.floor.background_svg = f.file("small.png", wide(10));
+  f.frame();
+  EXPECT_TRUE(f.state.background_texture);
+  f.file("wide.png", wide(4000));
+  f.floor.background_svg = path;
+  f.frame();
+  EXPECT_EQ(f.codec.decodes, 3);
+  EXPECT_EQ(f.state.background_size, (ui::Vec2{4000, 1}));
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// Pictures an SVG carries inside itself as data: URLs. The renderer decodes them at whatever size
+// they announce, so a small file could ask for gigabytes; their sizes are read from their headers
+// before anything is rendered. Nothing outside the document is looked at.
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace plantora::imaging {
+
+// Succeeds when every embedded picture (PNG, JPEG, GIF, WebP or SVG, also inside embedded SVGs
+// and DTD entities) has a readable size within the picture limits and all of them together stay
+// within the pixel limit. The error names the first picture refused, without a prefix.
+std::expected<void, std::string> check_embedded_pictures(std::string_view svg);
+
+} // namespace plantora::imaging
