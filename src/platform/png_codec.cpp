@@ -83,8 +83,10 @@ bool set_rgba_transforms(png_structp png, png_infop info, png_size_t* row_bytes)
   if (has_trns) {
     png_set_tRNS_to_alpha(png);
   }
+  // The high byte of each sample, no gamma change: the same colours the SVG renderer gives the
+  // same picture embedded in a drawing.
   if (depth == 16) {
-    png_set_scale_16(png);
+    png_set_strip_16(png);
   }
   if ((color & PNG_COLOR_MASK_COLOR) == 0) {
     png_set_gray_to_rgb(png);

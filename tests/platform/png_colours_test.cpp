@@ -119,11 +119,11 @@ std::vector<std::uint8_t> decoded(const PngSpec& spec) {
 
 using Pixels = std::vector<std::uint8_t>;
 
-TEST(PngColours, SixteenBitSamplesAreScaledWithoutGamma) {
+TEST(PngColours, SixteenBitSamplesKeepTheirHighByteWithoutGamma) {
   for (ColourChunk chunk : {ColourChunk::None, ColourChunk::Srgb, ColourChunk::Gama}) {
     SCOPED_TRACE(static_cast<int>(chunk));
     PngSpec rgb =
-        spec(2, 1, PNG_COLOR_TYPE_RGB, 16, {0x8000, 0x4000, 0xC0C0, 0xFFFF, 0x0000, 0x0101});
+        spec(2, 1, PNG_COLOR_TYPE_RGB, 16, {0x8000, 0x4000, 0xC000, 0xFFFF, 0x0000, 0x01FF});
     rgb.chunk = chunk;
     EXPECT_EQ(decoded(rgb), (Pixels{128, 64, 192, 255, 255, 0, 1, 255}));
 
