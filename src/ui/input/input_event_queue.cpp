@@ -19,7 +19,8 @@ std::vector<InputEvent> InputEventQueue::take_frame() {
   // Keys and buttons seen in this frame; a frame carries a handful, so a list is enough.
   std::vector<std::pair<bool, int>> changed;
   // The toolkit takes the modifiers as the frame leaves them for every press in it, so after a
-  // press no modifier may change: Ctrl+A sent as Ctrl, A, Ctrl up, A up would read as plain A.
+  // press no modifier may change: Ctrl+A sent as Ctrl, A, Ctrl up, A up, with Ctrl a frame
+  // ahead of the rest, would otherwise read as a plain A.
   bool pressed = false;
   std::size_t n = 0;
   for (const auto& event : events_) {
