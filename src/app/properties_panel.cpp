@@ -215,8 +215,13 @@ float show_properties_panel(PlantoraApp& app, float top, float height, float max
     ImGui::Separator();
     const bool sensors_open = ImGui::CollapsingHeader("Sensors");
     probe_item("properties/Sensors");
-    if (sensors_open)
-      show_sensor_placement(app.canvas_settings.placing_sensor_type, app.dark_mode);
+    if (sensors_open) {
+      const float palette =
+          show_sensor_placement(app.canvas_settings.placing_sensor_type, app.dark_mode);
+      // The panel widens to show the whole palette, from the next frame on.
+      const float needed = palette + 2.0f * ImGui::GetStyle().WindowPadding.x;
+      result = std::max(result, std::min(needed, std::max(MIN_WIDTH, max_width)));
+    }
     ImGui::Separator();
     ImGui::Dummy(ImVec2(0.0f, 10.0f));
     if (ImGui::Button("Open Preview", ImVec2(ImGui::GetContentRegionAvail().x, 30.0f)))

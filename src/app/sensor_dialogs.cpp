@@ -9,6 +9,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <cfloat>
 #include <string>
 
 namespace plantora::app {
@@ -19,6 +20,11 @@ constexpr ui::Rgba RED{255, 0, 0, 255};
 constexpr ui::Rgba GREEN{0, 255, 0, 255};
 constexpr ImGuiWindowFlags DIALOG_FLAGS =
     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize;
+
+// The dialogs keep their width and take the height of their contents; long lines wrap.
+void fix_next_dialog_width(float width) {
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(width, FLT_MAX));
+}
 
 bool home_assistant_configured(const PlantoraApp& app) {
   const auto& ha = app.project.config().home_assistant;
@@ -41,7 +47,7 @@ std::string room_label(const PlantoraApp& app) {
 
 void colored_label(const char* id, ui::Rgba color, const std::string& text) {
   ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(color));
-  ImGui::TextUnformatted(text.c_str());
+  wrapped_text(text);
   ImGui::PopStyleColor();
   probe_item(id, text);
 }
@@ -104,7 +110,7 @@ bool sensor_url_accepted(std::string_view url) {
 }
 
 void show_add_sensor_dialog(PlantoraApp& app, DialogRequests& requests) {
-  ImGui::SetNextWindowSize(ImVec2(350.0f, 0.0f), ImGuiCond_FirstUseEver);
+  fix_next_dialog_width(350.0f);
   if (!ImGui::Begin("Add Sensor", nullptr, DIALOG_FLAGS)) {
     ImGui::End();
     return;
@@ -113,7 +119,7 @@ void show_add_sensor_dialog(PlantoraApp& app, DialogRequests& requests) {
   const char* kind =
       app.add_sensor_type ? preview::sensor_type_info(*app.add_sensor_type).label.data() : "Sensor";
   const std::string heading = "Adding " + std::string(kind) + " sensor to: " + room_label(app);
-  ImGui::TextUnformatted(heading.c_str());
+  wrapped_text(heading);
   probe_item("add_sensor/heading", heading);
   ImGui::Dummy(ImVec2(0.0f, 10.0f));
 
@@ -177,6 +183,7 @@ void show_add_sensor_dialog(PlantoraApp& app, DialogRequests& requests) {
 }
 
 void show_ha_config_dialog(PlantoraApp& app, DialogRequests& requests) {
+  fix_next_dialog_width(400.0f);
   if (!ImGui::Begin("Configure Home Assistant", nullptr, DIALOG_FLAGS)) {
     ImGui::End();
     return;
@@ -187,8 +194,7 @@ void show_ha_config_dialog(PlantoraApp& app, DialogRequests& requests) {
     ImGui::TextUnformatted("Home Assistant Connection");
   }
   ImGui::Dummy(ImVec2(0.0f, 10.0f));
-  ImGui::TextUnformatted(
-      "Connect to Home Assistant to use entity IDs for sensors instead of direct URLs.");
+  wrapped_text("Connect to Home Assistant to use entity IDs for sensors instead of direct URLs.");
   ImGui::Dummy(ImVec2(0.0f, 10.0f));
   labelled_field("URL:", "ha/url", "http://homeassistant.local:8123", app.ha_url_input, 300.0f);
   weak_label("Base URL of your Home Assistant instance");

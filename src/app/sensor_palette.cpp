@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 namespace plantora::app {
@@ -14,6 +15,20 @@ namespace plantora::app {
 namespace {
 
 constexpr ui::Rgba ARMED_TEXT{255, 255, 0, 255};
+// Buttons are at least this large and grow to fit their labels.
+const ImVec2 MIN_BUTTON{85.0f, 26.0f};
+const ImVec2 GRID_SPACING{8.0f, 4.0f};
+
+std::string button_text(const preview::SensorTypeInfo& info) {
+  return std::string("[") + info.code + "] " + std::string(info.label);
+}
+
+ImVec2 button_size(const std::string& text) {
+  const ImVec2 label = ImGui::CalcTextSize(text.c_str());
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  return {std::max(MIN_BUTTON.x, label.x + 2.0f * pad.x),
+          std::max(MIN_BUTTON.y, label.y + 2.0f * pad.y)};
+}
 
 std::string hover_text(preview::SensorType type) {
   const auto unit = preview::sensor_type_info(type).default_unit;
@@ -23,22 +38,29 @@ std::string hover_text(preview::SensorType type) {
 
 } // namespace
 
-void show_sensor_palette(std::optional<preview::SensorType>& placing, bool dark) {
+float show_sensor_palette(std::optional<preview::SensorType>& placing, bool dark) {
   const ui::Palette& pal = ui::palette(dark);
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8.0f, 4.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, GRID_SPACING);
   FontScope strong(ui::fonts().strong);
+  // A grid: the second column starts after the widest button of the first.
+  float columns[2] = {0.0f, 0.0f};
+  for (std::size_t i = 0; i < preview::ALL_SENSOR_TYPES.size(); ++i)
+    columns[i % 2] = std::max(
+        columns[i % 2],
+        button_size(button_text(preview::sensor_type_info(preview::ALL_SENSOR_TYPES[i]))).x);
+  const float left = ImGui::GetCursorPosX();
   int column = 0;
   for (const preview::SensorType type : preview::ALL_SENSOR_TYPES) {
     const auto info = preview::sensor_type_info(type);
     const bool armed = placing == type;
-    const std::string text = std::string("[") + info.code + "] " + std::string(info.label);
+    const std::string text = button_text(info);
     ImGui::PushStyleColor(ImGuiCol_Text,
                           im_vec4(armed ? ARMED_TEXT : pal.noninteractive.fg_stroke.color));
     ImGui::PushStyleColor(ImGuiCol_Button,
                           im_vec4(armed ? pal.selection_bg : pal.inactive.bg_fill));
     if (column == 1)
-      ImGui::SameLine();
-    const bool clicked = ImGui::Button(text.c_str(), ImVec2(85.0f, 26.0f));
+      ImGui::SameLine(left + columns[0] + GRID_SPACING.x);
+    const bool clicked = ImGui::Button(text.c_str(), button_size(text));
     ImGui::PopStyleColor(2);
     probe_item("sensors/" + std::string(info.key), text, true, armed);
     if (ImGui::IsItemHovered())
@@ -48,25 +70,27 @@ void show_sensor_palette(std::optional<preview::SensorType>& placing, bool dark)
     column = 1 - column;
   }
   ImGui::PopStyleVar();
+  return columns[0] + GRID_SPACING.x + columns[1];
 }
 
-void show_sensor_placement(std::optional<preview::SensorType>& placing, bool dark) {
-  ImGui::TextUnformatted("Click a sensor, then click on a room:");
+float show_sensor_placement(std::optional<preview::SensorType>& placing, bool dark) {
+  wrapped_text("Click a sensor, then click on a room:");
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
-  show_sensor_palette(placing, dark);
+  const float width = show_sensor_palette(placing, dark);
   if (!placing)
-    return;
+    return width;
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
   const std::string selected =
       "Selected: " + std::string(preview::sensor_type_info(*placing).label) +
       " - click on a room to add";
   ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(ARMED_TEXT));
-  ImGui::TextUnformatted(selected.c_str());
+  wrapped_text(selected);
   ImGui::PopStyleColor();
   probe_item("sensors/selected", selected);
   if (ImGui::SmallButton("Cancel"))
     placing.reset();
   probe_item("sensors/Cancel", "Cancel");
+  return width;
 }
 
 } // namespace plantora::app

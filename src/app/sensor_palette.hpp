@@ -9,9 +9,11 @@
 namespace plantora::app {
 
 // The section body: prompt, palette and, while a kind is armed, the selection line and "Cancel".
-void show_sensor_placement(std::optional<preview::SensorType>& placing, bool dark);
+// Returns the width the palette takes, so that the panel can make room for it.
+float show_sensor_placement(std::optional<preview::SensorType>& placing, bool dark);
 
-// The eight buttons, two per row; a click arms that kind, or disarms it when it is the armed one.
-void show_sensor_palette(std::optional<preview::SensorType>& placing, bool dark);
+// The eight buttons, two per row in a grid, each as large as its label needs (at least 85 × 26);
+// a click arms that kind, or disarms it when it is the armed one. Returns the grid's width.
+float show_sensor_palette(std::optional<preview::SensorType>& placing, bool dark);
 
 } // namespace plantora::app

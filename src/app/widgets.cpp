@@ -103,4 +103,10 @@ bool begin_panel(const char* name, ImGuiWindowFlags flags) {
   return open;
 }
 
+void wrapped_text(std::string_view text) {
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+}
+
 } // namespace plantora::app

@@ -40,6 +40,9 @@ void vertical_separator();
 // Text centred in the window's content width.
 void centered_text(const char* text);
 
+// Text that wraps at the right edge of the content region, in the current colour.
+void wrapped_text(std::string_view text);
+
 // User text (names, paths) shown in full. ImGui reads "##" in a label as the end of the shown text
 // and "###" as the start of the identity, so these widgets take their identity from `id` (our
 // own, never user text) and draw `text` as it is.

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace plantora::platform {
 
@@ -52,6 +54,24 @@ std::string host_of(const std::string& url) {
   return host;
 }
 
+// Header names are HTTP tokens. Anything else could also read to curl as one of its own headers
+// ("Accept:" as a name) and make it leave that header out.
+bool is_token(std::string_view name) {
+  static constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
+  return !name.empty() && std::ranges::all_of(name, [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           extra.find(c) != std::string_view::npos;
+  });
+}
+
+// A header as curl takes it. curl reads "Name:" with nothing but blanks after it as "leave out
+// my own header of that name, send nothing"; "Name;" is its way to send the header empty.
+std::string header_line(const std::string& name, const std::string& value) {
+  if (value.find_first_not_of(" \t\v\f") == std::string::npos)
+    return name + ";";
+  return name + ": " + value;
+}
+
 preview::HttpFailure kind_of(CURLcode code) {
   switch (code) {
   case CURLE_OPERATION_TIMEDOUT:
@@ -87,6 +107,10 @@ CurlHttpClient::get(const preview::HttpRequest& request) {
   CURL* curl = static_cast<CURL*>(curl_);
   if (!curl)
     return std::unexpected(preview::HttpError{preview::HttpFailure::Other, "no HTTP client"});
+  for (const auto& header : request.headers)
+    if (!is_token(header.first))
+      return std::unexpected(
+          preview::HttpError{preview::HttpFailure::Other, "invalid HTTP header name"});
   const auto started = std::chrono::steady_clock::now();
   const std::string origin = host_of(request.url);
   std::string url = request.url;
@@ -101,7 +125,7 @@ CurlHttpClient::get(const preview::HttpRequest& request) {
     curl_slist* headers = nullptr;
     if (same_host)
       for (const auto& [name, value] : request.headers)
-        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+        headers = curl_slist_append(headers, header_line(name, value).c_str());
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
     const long left = std::max<long>(1, static_cast<long>((options_.timeout - elapsed).count()));

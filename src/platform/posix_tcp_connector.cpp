@@ -16,7 +16,7 @@ namespace {
 
 std::string describe(int error) {
   if (error == ETIMEDOUT)
-    return "connection timed out";
+    return std::string(preview::TIMED_OUT);
   return std::strerror(error);
 }
 
@@ -51,6 +51,9 @@ public:
       const ssize_t n = ::recv(fd_, buffer, size, 0);
       if (n >= 0)
         return static_cast<std::size_t>(n);
+      // The receive time-out ends a blocking read with EAGAIN.
+      if (errno == EAGAIN || errno == EWOULDBLOCK)
+        return std::unexpected(describe(ETIMEDOUT));
       if (errno != EINTR)
         return std::unexpected(describe(errno));
     }

@@ -2,6 +2,8 @@
 
 #include "app_fixture.hpp"
 
+#include <imgui_internal.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -67,6 +69,43 @@ TEST_F(SensorsTest, PaletteArmsAndDisarmsAKindAndShowsTheSelectionLine) {
   frame();
   click("sensors/Cancel");
   EXPECT_FALSE(app.canvas_settings.placing_sensor_type);
+}
+
+// Each palette button fits its label, never below 85 × 26; the grid's second column lines up,
+// and the panel makes room for the whole palette.
+TEST_F(SensorsTest, PaletteButtonsFitTheirLabelsInTwoAlignedColumns) {
+  frame();
+  click("properties/Sensors");
+  frame();
+  const float pad = ImGui::GetStyle().FramePadding.x;
+  for (const SensorType type : preview::ALL_SENSOR_TYPES) {
+    const auto& button = item("sensors/" + std::string(preview::sensor_type_info(type).key));
+    SCOPED_TRACE(button.text);
+    EXPECT_GE(button.max_x - button.min_x, 85.0f);
+    EXPECT_GE(button.max_x - button.min_x, ImGui::CalcTextSize(button.text.c_str()).x + 2 * pad);
+    EXPECT_GE(button.max_y - button.min_y, 26.0f);
+    EXPECT_LE(button.max_x, app.panel_widths.properties);
+  }
+  EXPECT_EQ(item("sensors/humidity").min_x, item("sensors/custom").min_x);
+  EXPECT_GE(item("sensors/humidity").min_x, item("sensors/temperature").max_x + 8.0f);
+  EXPECT_EQ(item("sensors/co2").max_x - item("sensors/co2").min_x, 85.0f);
+}
+
+// The dialogs open at their own widths, whatever their contents would take.
+TEST_F(SensorsTest, DialogsKeepTheirWidths) {
+  floor().elements = {rect_element("room_1", std::string(200, 'W'), 0, 0)};
+  open_dialog(SensorType::Temperature);
+  app.open_ha_config_dialog();
+  frames(2);
+  const ImGuiWindow* add = ImGui::FindWindowByName("Add Sensor");
+  const ImGuiWindow* ha = ImGui::FindWindowByName("Configure Home Assistant");
+  ASSERT_TRUE(add && ha);
+  EXPECT_EQ(add->Size.x, 350.0f);
+  EXPECT_EQ(ha->Size.x, 400.0f);
+  // The long heading wraps inside the window.
+  const auto& heading = item("add_sensor/heading");
+  EXPECT_LE(heading.max_x, add->Pos.x + add->Size.x);
+  EXPECT_GT(heading.max_y - heading.min_y, 2 * ImGui::GetTextLineHeight());
 }
 
 TEST_F(SensorsTest, ClickOnARoomOpensTheDialogAndTheCanvasSeesNothing) {

@@ -4,11 +4,10 @@
 
 #include <httplib.h>
 
+#include "support/raw_server.hpp"
+
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -130,18 +129,12 @@ TEST(CurlHttpClient, FailuresEndInTheirKinds) {
   auto c = client(300ms);
   EXPECT_EQ(read(*c, server.url("/endless")).error.value_or("").rfind("Read: ", 0), 0u);
 
-  // Accepts connections (the kernel's backlog) and never answers.
-  const int silent = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(silent, 4), 0);
-  socklen_t len = sizeof addr;
-  getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
-  const std::string silent_url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
-  EXPECT_EQ(read(*c, silent_url).error, "Timeout");
-  close(silent); // now the port refuses
+  std::string silent_url;
+  {
+    const testing::RawServer silent; // accepts connections and never answers
+    silent_url = silent.url("/");
+    EXPECT_EQ(read(*c, silent_url).error, "Timeout");
+  } // now the port refuses
   EXPECT_EQ(read(*c, silent_url).error, "Connection failed");
 }
 
@@ -167,6 +160,41 @@ TEST(CurlHttpClient, RedirectsKeepHeadersOnTheirHost) {
   s.url = origin.url("/loop");
   EXPECT_EQ(preview::fetch_sensor(*c, "t", s, std::nullopt).error,
             "Maximum (5) redirects followed");
+}
+
+// Every configured header is sent as typed, an empty value as an empty header, and none makes
+// the client leave out one of its own.
+TEST(CurlHttpClient, HeadersAreSentAsTyped) {
+  testing::RawServer server;
+  auto c = client();
+  const auto sent = [&](std::vector<std::pair<std::string, std::string>> headers) {
+    std::string received;
+    std::thread peer(
+        [&] { received = server.answer_one("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1"); });
+    const auto response = c->get({server.url("/"), std::move(headers)});
+    peer.join();
+    EXPECT_TRUE(response.has_value());
+    return received;
+  };
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port) + "\r\n";
+  EXPECT_EQ(sent({}), "GET / HTTP/1.1\r\n" + host + "Accept: */*\r\n\r\n");
+  EXPECT_EQ(sent({{"X-Empty", ""},
+                  {"X-Blank", " \t"},
+                  {"Authorization", "Bearer a"},
+                  {"Authorization", "Bearer b"}}),
+            "GET / HTTP/1.1\r\n" + host +
+                "Accept: */*\r\nX-Empty:\r\nX-Blank:\r\nAuthorization: Bearer a\r\n"
+                "Authorization: Bearer b\r\n\r\n");
+  // A header of the client's own name takes its place, empty or not; it is never dropped.
+  EXPECT_EQ(sent({{"Accept", ""}}), "GET / HTTP/1.1\r\n" + host + "Accept:\r\n\r\n");
+  EXPECT_EQ(sent({{"Accept", "application/json"}}),
+            "GET / HTTP/1.1\r\n" + host + "Accept: application/json\r\n\r\n");
+  // A name that is no HTTP token is refused: curl would read "Accept:" as its own Accept.
+  for (const char* name : {"Accept:", "Accept;", "X Y", ""}) {
+    const auto refused = c->get({server.url("/"), {{name, "x"}}});
+    ASSERT_FALSE(refused.has_value()) << name;
+    EXPECT_EQ(refused.error().description, "invalid HTTP header name");
+  }
 }
 
 TEST(CurlHttpClient, TlsWithATestCertificate) {

@@ -3,10 +3,10 @@
 #include "platform/posix_tcp_connector.hpp"
 #include "preview/connection_test.hpp"
 
+#include "support/raw_server.hpp"
+
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,41 +17,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct RawServer {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  int port = 0;
-  RawServer() {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    listen(fd, 4);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    port = ntohs(addr.sin_port);
-  }
-  ~RawServer() { close(fd); }
-  std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port) + path;
-  }
-};
+using testing::RawServer;
 
 TEST(PosixTcpConnector, SendsTheExactRequestAndReadsToClose) {
   RawServer server;
   std::string received;
   std::thread peer([&] {
-    const int c = accept(server.fd, nullptr, nullptr);
-    char buf[1024];
-    while (received.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = recv(c, buf, sizeof buf, 0);
-      if (n <= 0)
-        break;
-      received.append(buf, static_cast<std::size_t>(n));
-    }
-    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n"
-                               "{\"value\": 21.5, \"unit\": \"C\"}";
-    send(c, answer.data(), answer.size(), 0);
-    close(c);
+    received = server.answer_one("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n"
+                                 "{\"value\": 21.5, \"unit\": \"C\"}");
   });
   PosixTcpConnector connector;
   const auto outcome =
@@ -72,11 +45,35 @@ TEST(PosixTcpConnector, SilentPeerAndRefusedPort) {
     RawServer silent; // accepted by the kernel's backlog, never answered
     url = silent.url("/");
     const auto outcome = preview::run_connection_test(url, "", connector, limits);
-    EXPECT_FALSE(outcome.success);
-    EXPECT_EQ(outcome.text.rfind("Read failed: ", 0), 0u) << outcome.text;
+    EXPECT_EQ(outcome,
+              (preview::ConnectionTestOutcome{false, "Read failed: connection timed out"}));
   }
   EXPECT_EQ(preview::run_connection_test(url, "", connector, limits).text,
             "Connection failed: Connection refused");
+}
+
+// A peer that trickles bytes and never closes: the exchange's overall bound ends it, and whether
+// that falls inside a read or between two, the text is the one time-out text.
+TEST(PosixTcpConnector, ATricklingPeerEndsInTheTimeOutText) {
+  RawServer server;
+  std::thread peer([&] {
+    for (int c; (c = accept(server.fd, nullptr, nullptr)) >= 0; close(c)) {
+      const char byte = 'x';
+      while (send(c, &byte, 1, MSG_NOSIGNAL) == 1)
+        std::this_thread::sleep_for(3ms);
+    }
+  });
+  PosixTcpConnector connector;
+  preview::ConnectionTestLimits limits;
+  limits.read = 50ms;
+  for (const auto total : {30ms, 45ms, 60ms, 100ms}) {
+    limits.total = total;
+    EXPECT_EQ(preview::run_connection_test(server.url("/"), "", connector, limits),
+              (preview::ConnectionTestOutcome{false, "Read failed: connection timed out"}))
+        << total.count();
+  }
+  shutdown(server.fd, SHUT_RDWR); // ends the peer's accept
+  peer.join();
 }
 
 } // namespace

@@ -22,16 +22,17 @@ bool is_space(char c) {
 std::optional<std::uint16_t> parse_port(std::string_view text) {
   if (text.starts_with('+'))
     text.remove_prefix(1);
-  if (text.empty() || text.size() > 5)
+  if (text.empty())
     return std::nullopt;
+  // Any number of digits, leading zeros included, so long as they read as 0 to 65535.
   unsigned value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9')
       return std::nullopt;
     value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > 65535)
+      return std::nullopt;
   }
-  if (value > 65535)
-    return std::nullopt;
   return static_cast<std::uint16_t>(value);
 }
 
@@ -183,7 +184,7 @@ ConnectionTestOutcome run_connection_test(std::string_view url, std::string_view
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left <= std::chrono::milliseconds::zero())
-      return error("Read failed: timed out");
+      return error("Read failed: " + std::string(TIMED_OUT));
     if (left < limits.read)
       if (auto set = c.set_read_timeout(left); !set)
         return error("Timeout error: " + set.error());

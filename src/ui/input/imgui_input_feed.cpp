@@ -8,12 +8,35 @@ namespace plantora::ui {
 
 namespace {
 
-void apply_key(const KeyEvent& e, ImGuiIO& io) {
-  if (e.key < 0 || e.key >= IM_ARRAYSIZE(io.KeysDown))
+constexpr bool is_letter_code(int key) {
+  return key >= 'A' && key <= 'Z';
+}
+
+// The `io.KeysDown` slot of a key: letters by the layout's printed letter, as the program's own
+// shortcuts, so the text fields' Ctrl+A and Ctrl+Z sit on the keys printed A and Z. A key in a
+// letter's US place that prints no letter gives the toolkit no letter either; -1 for none.
+int toolkit_slot(const KeyEvent& e) {
+  if (e.letter != 0)
+    return e.letter;
+  return is_letter_code(e.key) ? -1 : e.key;
+}
+
+} // namespace
+
+void ImGuiInputFeed::apply_key(const KeyEvent& e, ImGuiIO& io) {
+  const bool known = e.key >= 0 && e.key < static_cast<int>(held_slots_.size());
+  int slot = toolkit_slot(e);
+  // A release frees what the press took, whatever the layout says now.
+  if (e.action == KeyAction::Release && known && held_slots_[e.key] > 0)
+    slot = held_slots_[e.key] - 1;
+  if (slot < 0 || slot >= IM_ARRAYSIZE(io.KeysDown))
     return;
   // A repeat leaves the key down; the toolkit sees nothing new.
-  if (e.action != KeyAction::Repeat)
-    io.KeysDown[e.key] = e.action == KeyAction::Press;
+  if (e.action != KeyAction::Repeat) {
+    io.KeysDown[slot] = e.action == KeyAction::Press;
+    if (known)
+      held_slots_[e.key] = static_cast<std::int16_t>(e.action == KeyAction::Press ? slot + 1 : 0);
+  }
   // From the keys' states, as the toolkit's own window backend does.
   const auto down = [&](int a, int b) { return io.KeysDown[a] || io.KeysDown[b]; };
   io.KeyCtrl = down(keys::LeftControl, keys::RightControl);
@@ -25,8 +48,6 @@ void apply_key(const KeyEvent& e, ImGuiIO& io) {
   io.KeySuper = down(keys::LeftSuper, keys::RightSuper);
 #endif
 }
-
-} // namespace
 
 void ImGuiInputFeed::apply(std::span<const InputEvent> events, ImGuiIO& io) {
   for (const auto& event : events) {

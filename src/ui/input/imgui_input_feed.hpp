@@ -1,10 +1,12 @@
 #pragma once
 // Hands one frame's input events (input_event_queue.hpp) to Dear ImGui: key states and the
-// modifiers derived from them, typed characters, and the mouse buttons' states.
+// modifiers derived from them, typed characters, and the mouse buttons' states. Letter keys
+// reach the toolkit by the letter the layout prints on them (`KeyEvent::letter`).
 
 #include "ui/input/input_events.hpp"
 
 #include <array>
+#include <cstdint>
 #include <span>
 
 struct ImGuiIO;
@@ -21,7 +23,11 @@ public:
   void write_buttons(ImGuiIO& io) const;
 
 private:
+  void apply_key(const KeyEvent& e, ImGuiIO& io);
+
   std::array<bool, 5> buttons_down_{};
+  // Per key code, 1 + the slot its press set (0: none), so that its release clears that one.
+  std::array<std::int16_t, 512> held_slots_{};
 };
 
 } // namespace plantora::ui

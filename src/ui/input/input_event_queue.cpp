@@ -1,21 +1,40 @@
 #include "ui/input/input_event_queue.hpp"
 
+#include "ui/input/key_codes.hpp"
+
 #include <algorithm>
 #include <utility>
 
 namespace plantora::ui {
 
+namespace {
+
+bool is_modifier(int key) {
+  return key >= keys::LeftShift && key <= keys::RightSuper;
+}
+
+} // namespace
+
 std::vector<InputEvent> InputEventQueue::take_frame() {
   // Keys and buttons seen in this frame; a frame carries a handful, so a list is enough.
   std::vector<std::pair<bool, int>> changed;
+  // The toolkit takes the modifiers as the frame leaves them for every press in it, so after a
+  // press no modifier may change: Ctrl+A sent as Ctrl, A, Ctrl up, A up, with Ctrl a frame
+  // ahead of the rest, would otherwise read as a plain A.
+  bool pressed = false;
   std::size_t n = 0;
   for (const auto& event : events_) {
     std::pair<bool, int> source;
-    if (const auto* key = std::get_if<KeyEvent>(&event))
+    bool press = false;
+    if (const auto* key = std::get_if<KeyEvent>(&event)) {
+      if (pressed && is_modifier(key->key))
+        break;
       source = {true, key->key};
-    else if (const auto* button = std::get_if<ButtonEvent>(&event))
+      press = key->pressed() && !is_modifier(key->key);
+    } else if (const auto* button = std::get_if<ButtonEvent>(&event)) {
       source = {false, button->button};
-    else {
+      press = button->down;
+    } else {
       ++n;
       continue;
     }
@@ -23,6 +42,7 @@ std::vector<InputEvent> InputEventQueue::take_frame() {
     if (std::ranges::find(changed, source) != changed.end())
       break;
     changed.push_back(source);
+    pressed = pressed || press;
     ++n;
   }
   const auto end = events_.begin() + static_cast<std::ptrdiff_t>(n);

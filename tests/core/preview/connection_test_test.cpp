@@ -48,6 +48,26 @@ TEST(ConnectionTest, Plans) {
        81,
        "GET / HTTP/1.1\r\nHost: 1.2.3.4\r\nConnection: close\r\n\r\n"},
   };
+  // The port alone: any number of digits that reads as 0 to 65535, else the default.
+  const std::pair<const char*, std::uint16_t> ports[] = {
+      {"00018310", 18310},
+      {"+0000000000000000065535", 65535},
+      {"0", 0},
+      {"000", 0},
+      {"065536", 80},
+      {"99999999999999999999", 80},
+      {"", 80},
+      {"+", 80},
+      {"++1", 80},
+      {"-1", 80},
+      {" 81", 80},
+      {"0x50", 80},
+  };
+  for (const auto& [text, port] : ports) {
+    const auto plan = plan_connection_test(std::string("http://1.2.3.4:") + text + "/", "");
+    ASSERT_TRUE(plan.has_value()) << text;
+    EXPECT_EQ(plan->endpoint.port, port) << text;
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     const auto plan = plan_connection_test(c.url, c.headers);
@@ -147,9 +167,9 @@ TEST(ConnectionTest, Exchange) {
   EXPECT_EQ(connector.sent, "GET /t HTTP/1.1\r\nHost: 1.2.3.4\r\nConnection: close\r\n\r\n");
 
   connector.replies = {std::string("HTTP/1.1 200 OK\r\n\r\n"),
-                       std::unexpected(std::string("Resource temporarily unavailable"))};
+                       std::unexpected(std::string("Connection reset by peer"))};
   EXPECT_EQ(run_connection_test("http://1.2.3.4/", "", connector).text,
-            "Read failed: Resource temporarily unavailable");
+            "Read failed: Connection reset by peer");
 
   connector.replies = {std::string("HTTP/1.1 200 OK\r\n\r\n\xFF")};
   EXPECT_EQ(run_connection_test("http://1.2.3.4/", "", connector).text,

@@ -51,7 +51,19 @@ TEST(InputEventQueue, EachKeyAndButtonChangesAtMostOncePerFrameAndNothingOvertak
   const auto v_again = repeat('V', mods::Control);
   const auto v_up = release('V');
   EXPECT_EQ(frames_of({ctrl, v, v_again, v_again, ctrl_up, v_up}),
-            (Frames{{ctrl, v}, {v_again}, {v_again, ctrl_up}, {v_up}}));
+            (Frames{{ctrl, v}, {v_again}, {v_again}, {ctrl_up, v_up}}));
+  // After a press, a modifier changes only in the next frame, so the press keeps its modifiers:
+  // "ctrl+a" as automation sends it lets go of Ctrl first.
+  const auto ctrl_a = press('A', mods::Control);
+  const auto ctrl_a_up = release('A');
+  const auto shift = press(k::LeftShift);
+  const auto shift_up = release(k::LeftShift, mods::Shift);
+  EXPECT_EQ(frames_of({ctrl, ctrl_a, ctrl_up, ctrl_a_up}),
+            (Frames{{ctrl, ctrl_a}, {ctrl_up, ctrl_a_up}}));
+  EXPECT_EQ(frames_of({release('B'), ctrl, shift, ctrl_a}),
+            (Frames{{release('B'), ctrl, shift, ctrl_a}}));
+  EXPECT_EQ(frames_of({shift, ButtonEvent{0, true}, shift_up, ButtonEvent{0, false}}),
+            (Frames{{shift, ButtonEvent{0, true}}, {shift_up, ButtonEvent{0, false}}}));
   // A tap between two frames is a press in one frame and a release in the next.
   const ButtonEvent down{0, true};
   const ButtonEvent up{0, false};
@@ -101,6 +113,39 @@ TEST(InputEventQueue, TheFeedGivesTheToolkitEveryPressAndTheModifiersHeldForIt) 
   ImGuiIO fresh_buttons;
   feed.write_buttons(fresh_buttons);
   EXPECT_FALSE(fresh_buttons.MouseDown[0]);
+}
+
+// The text fields' Ctrl+A/C/V/X/Y/Z follow the printed letters as the program's shortcuts do.
+TEST(ImGuiInputFeed, LetterKeysReachTheToolkitByTheirPrintedLetter) {
+  testing::HeadlessImGui gui;
+  ImGuiIO& io = gui.io();
+  ImGuiInputFeed feed;
+  // Part of a French key table: US places and what the layout prints on them.
+  const struct {
+    int key;
+    const char* name;
+    char slot; // the toolkit's letter, 0 for none
+  } azerty[] = {{'Q', "a", 'A'}, {'A', "q", 'Q'}, {'W', "z", 'Z'},
+                {'Z', "w", 'W'}, {';', "m", 'M'}, {'M', ",", 0}};
+  for (const auto& c : azerty) {
+    const KeyEvent down{c.key, KeyAction::Press, mods::Control, layout_letter(c.name, c.key)};
+    std::vector<InputEvent> events{press(k::LeftControl), down};
+    feed.apply(events, io);
+    gui.frame([&] {
+      for (int letter = 'A'; letter <= 'Z'; ++letter)
+        EXPECT_EQ(ImGui::IsKeyPressed(letter, false), letter == c.slot)
+            << c.name << " " << static_cast<char>(letter);
+      EXPECT_EQ(ImGui::IsKeyPressed(c.key, false), c.key == c.slot);
+      EXPECT_TRUE(io.KeyCtrl);
+    });
+    // Released under another layout: the slot its press took is freed all the same.
+    events = {KeyEvent{c.key, KeyAction::Release, mods::Control, 0}, release(k::LeftControl)};
+    feed.apply(events, io);
+    gui.frame([&] {
+      for (int letter = 'A'; letter <= 'Z'; ++letter)
+        EXPECT_FALSE(ImGui::IsKeyDown(letter)) << c.name;
+    });
+  }
 }
 
 TEST(LayoutLetter, ThePrintedLetterElseThePosition) {
