@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 
 namespace plantora::document::svj {
@@ -84,22 +85,40 @@ std::string without_times(std::string archive) {
   return archive;
 }
 
+// Saves at `first_time`, opens the archive (expecting the same project back) and saves that at
+// `second_time`; the two archives, or none when a step failed.
+std::optional<std::pair<std::string, std::string>>
+save_open_save(Project& project, std::int64_t first_time, std::int64_t second_time) {
+  const auto first = save_project_to_bytes(project, util::TestWallClock(first_time));
+  if (!first) {
+    ADD_FAILURE() << first.error().to_string();
+    return std::nullopt;
+  }
+  auto opened = load_project_from_bytes(*first);
+  if (!opened) {
+    ADD_FAILURE() << opened.error().to_string();
+    return std::nullopt;
+  }
+  EXPECT_EQ(opened->floors(), project.floors());
+  EXPECT_EQ(opened->config(), project.config());
+  EXPECT_EQ(opened->selected_floor_index, project.selected_floor_index);
+  auto second = save_project_to_bytes(*opened, util::TestWallClock(second_time));
+  if (!second) {
+    ADD_FAILURE() << second.error().to_string();
+    return std::nullopt;
+  }
+  return std::pair{*first, std::move(*second)};
+}
+
 TEST(SvjRoundTrip, SaveOpenSaveGivesTheSameBytes) {
   const std::pair<const char*, Project> projects[] = {{"default", Project::make_default()},
                                                       {"10,000 elements", big_project()}};
   for (auto [what, project] : projects) {
     SCOPED_TRACE(what);
-    const auto first = save_project_to_bytes(project, util::TestWallClock(1700000000));
-    ASSERT_TRUE(first);
-    auto opened = load_project_from_bytes(*first);
-    ASSERT_TRUE(opened) << opened.error().to_string();
-    EXPECT_EQ(opened->floors(), project.floors());
-    EXPECT_EQ(opened->config(), project.config());
-    EXPECT_EQ(opened->selected_floor_index, project.selected_floor_index);
-    const auto second = save_project_to_bytes(*opened, util::TestWallClock(1800000000));
-    ASSERT_TRUE(second);
-    ASSERT_NE(*first, *second); // the times do differ
-    EXPECT_TRUE(without_times(*first) == without_times(*second));
+    const auto archives = save_open_save(project, 1700000000, 1800000000);
+    ASSERT_TRUE(archives);
+    ASSERT_NE(archives->first, archives->second); // the times do differ
+    EXPECT_TRUE(without_times(archives->first) == without_times(archives->second));
   }
 }
 
@@ -209,15 +228,9 @@ TEST(SvjRoundTrip, ExtremeFiniteValuesOpenAgainUnchanged) {
   for (std::uint32_t seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE(seed);
     Project project = extreme_project(seed);
-    const auto first = save_project_to_bytes(project, util::TestWallClock(1700000000));
-    ASSERT_TRUE(first);
-    auto opened = load_project_from_bytes(*first);
-    ASSERT_TRUE(opened) << opened.error().to_string();
-    EXPECT_EQ(opened->floors(), project.floors());
-    EXPECT_EQ(opened->config(), project.config());
-    const auto second = save_project_to_bytes(*opened, util::TestWallClock(1700000000));
-    ASSERT_TRUE(second);
-    EXPECT_TRUE(*first == *second);
+    const auto archives = save_open_save(project, 1700000000, 1700000000);
+    ASSERT_TRUE(archives);
+    EXPECT_TRUE(archives->first == archives->second);
   }
 }
 

@@ -7,37 +7,28 @@
 #include "imaging/picture_file.hpp"
 #include "importing/svg_import.hpp"
 #include "support/fifo_watchdog.hpp"
+#include "support/temp_dir.hpp"
 #include "util/uuid.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 
 namespace plantora::util {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileRead : public ::testing::Test {
+class FileRead : public ::testing::Test, protected testing::TempDir {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("plantora_file_read_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path put(const std::string& name, const std::string& bytes) {
     const fs::path p = dir_ / name;
     std::ofstream(p, std::ios::binary) << bytes;
     return p;
   }
 
-  fs::path dir_;
+  const fs::path& dir_ = path;
 };
 
 TEST_F(FileRead, RegularFilesOnlyWithinTheBound) {
