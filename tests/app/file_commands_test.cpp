@@ -5,6 +5,7 @@
 
 #include "document/recent_files.hpp"
 #include "document/svj.hpp"
+#include "support/fifo_watchdog.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -186,6 +187,31 @@ TEST_F(FileCommandsTest, ADeletedRecentEntryShowsAnIoErrorAndStaysListed) {
   EXPECT_TRUE(status_text().starts_with("Error opening file: I/O error: ")) << status_text();
   EXPECT_EQ(app.recent_files, std::vector<fs::path>{file});
   EXPECT_EQ(read_text(recent_list()), list_before);
+}
+
+// A named pipe in the list, or chosen in the dialog, is refused at once instead of freezing the
+// window until another process writes into it; so is a recent-files list that is a pipe.
+TEST_F(FileCommandsTest, ANamedPipeIsRefusedAtOnce) {
+  FifoWatchdog fifo(dir() / "pipe.svj");
+  const std::string refused = "Error opening file: I/O error: Not a regular file";
+  dialogs.answers = {fifo.path()};
+  ctrl_key('O');
+  EXPECT_EQ(status_text(), refused);
+  EXPECT_FALSE(app.current_file);
+
+  app.set_status("");
+  app.recent_files = {fifo.path()};
+  open_menu("File");
+  click("menubar/Recent Files");
+  frame();
+  click("menu/pipe.svj");
+  EXPECT_EQ(status_text(), refused);
+  EXPECT_EQ(app.recent_files, std::vector<fs::path>{fifo.path()});
+
+  const app::PlantoraApp started(app::AppEnvironment{
+      .clock = &clock, .recent_files_path = fifo.path(), .wall_clock = &wall_clock});
+  EXPECT_TRUE(started.recent_files.empty());
+  EXPECT_FALSE(fifo.fired());
 }
 
 TEST_F(FileCommandsTest, TheListKeepsTenAndTreatsBothSlashesAlike) {

@@ -3,6 +3,7 @@
 // captured as "LEVEL target] message" lines.
 
 #include "app_fixture.hpp"
+#include "support/temp_dir.hpp"
 #include "util/log.hpp"
 
 #include <cstdlib>
@@ -14,25 +15,6 @@
 #include <vector>
 
 namespace plantora::testing {
-
-struct TempDir {
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "plantora_files_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      ADD_FAILURE() << "mkdtemp failed";
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::filesystem::path path;
-};
 
 inline std::string read_text(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

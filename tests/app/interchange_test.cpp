@@ -5,6 +5,7 @@
 #include "files_fixture.hpp"
 #include "platform/png_jpeg_codec.hpp"
 #include "platform/rsvg_renderer.hpp"
+#include "support/fifo_watchdog.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -217,6 +218,26 @@ TEST_F(InterchangeTest, FailedImportLeavesTheFloorAndLogs) {
   EXPECT_EQ(status_text(), "Failed to import SVG: Failed to read file: No such file or directory");
   EXPECT_TRUE(floor().elements.empty());
   EXPECT_EQ(floor().viewbox_width, width);
+}
+
+TEST_F(InterchangeTest, NamedPipesAreRefusedAtOnce) {
+  {
+    FifoWatchdog fifo(dir() / "plan.svg");
+    dialogs.answers = {fifo.path()};
+    app.import_svg_as_elements();
+    EXPECT_EQ(status_text(), "Failed to import SVG: Failed to read file: Not a regular file");
+    EXPECT_FALSE(fifo.fired());
+  }
+  FifoWatchdog fifo(dir() / "plan.png");
+  dialogs.answers = {fifo.path()};
+  app.import_background();
+  EXPECT_EQ(floor().viewbox_width, 800.0f); // the picture could not be sized
+  take_log();
+  frame();
+  EXPECT_EQ(errors(), std::vector<std::string>{"ERROR plantora::ui::canvas] Failed to load "
+                                               "background SVG: Failed to load image: Not a "
+                                               "regular file"});
+  EXPECT_FALSE(fifo.fired());
 }
 
 TEST_F(InterchangeTest, BackgroundIsLoadedDrawnAndCleared) {

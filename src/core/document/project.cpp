@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -160,11 +161,18 @@ namespace {
 void apply_room(drawing::Element& e, const RoomConfig& room) {
   e.name = room.name;
   const drawing::Point2 c = e.shape.center();
-  const float dx = room.center_x - c.x;
-  const float dy = room.center_y - c.y;
+  // Two centres on either side of zero can be further apart than a float can say: such a
+  // difference moves by its double value, so the centre still lands on the room's.
+  const double wide_x = static_cast<double>(room.center_x) - c.x;
+  const double wide_y = static_cast<double>(room.center_y) - c.y;
+  const float dx = drawing::finite_f32(wide_x);
+  const float dy = drawing::finite_f32(wide_y);
+  const auto offset = [](double wide, float d) {
+    return std::fabs(wide) > std::numeric_limits<float>::max() ? wide : static_cast<double>(d);
+  };
   // A NaN difference compares false and moves nothing.
   if (std::fabs(dx) > 1.0f || std::fabs(dy) > 1.0f) {
-    e.shape.translate(dx, dy);
+    e.shape.translate(offset(wide_x, dx), offset(wide_y, dy));
   }
 }
 

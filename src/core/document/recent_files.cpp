@@ -1,6 +1,7 @@
 #include "document/recent_files.hpp"
 
 #include "util/atomic_file.hpp"
+#include "util/file_read.hpp"
 #include "util/utf8.hpp"
 #include "json/value.hpp"
 #include "json/writer.hpp"

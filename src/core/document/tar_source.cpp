@@ -1,10 +1,9 @@
 #include "document/tar_source.hpp"
+#include "util/file_read.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -26,25 +25,11 @@ std::expected<std::size_t, std::string> MemorySource::read_at(std::uint64_t offs
 }
 
 std::expected<FileSource, std::string> FileSource::open(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return std::unexpected(errno_text(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return std::unexpected(errno_text(err));
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return std::unexpected(errno_text(EISDIR));
-  }
-  // Devices and pipes have no size to check the archive against.
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::unexpected("not a regular file");
-  }
-  return FileSource(fd, static_cast<std::uint64_t>(st.st_size));
+  // Devices and pipes have no size to check the archive against, and could block the read.
+  auto file = util::open_regular_file(path);
+  if (!file)
+    return std::unexpected(std::move(file.error()));
+  return FileSource(file->file.release(), static_cast<std::uint64_t>(file->status.st_size));
 }
 
 FileSource::~FileSource() {

@@ -163,9 +163,33 @@ BoundingBox Shape::bounding_box() const {
       kind);
 }
 
+float finite_f32(double v) {
+  // Clamped before the conversion, which is undefined beyond the float range.
+  if (v > kFloatMax) {
+    return kFloatMax;
+  }
+  if (v < -kFloatMax) {
+    return -kFloatMax;
+  }
+  return static_cast<float>(v);
+}
+
 Point2 Shape::center() const {
-  const BoundingBox b = bounding_box();
-  return {(b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f};
+  BoundingBox b = bounding_box();
+  // The far corner of a rectangle may pass the float range; it is taken in double then. The
+  // halving is in double too, so the sum of the corners cannot overflow. For every box whose
+  // float arithmetic does not overflow, both give the same float.
+  double max_x = b.max.x;
+  double max_y = b.max.y;
+  if (const auto* r = std::get_if<Rect>(&kind)) {
+    if (std::isinf(b.max.x)) {
+      max_x = static_cast<double>(r->x) + r->width;
+    }
+    if (std::isinf(b.max.y)) {
+      max_y = static_cast<double>(r->y) + r->height;
+    }
+  }
+  return {finite_f32((b.min.x + max_x) * 0.5), finite_f32((b.min.y + max_y) * 0.5)};
 }
 
 bool Shape::contains_point(float px, float py) const {
@@ -186,17 +210,20 @@ bool Shape::contains_point(float px, float py) const {
       kind);
 }
 
-void Shape::translate(float dx, float dy) {
+void Shape::translate(double dx, double dy) {
+  // In double, then back: for a float offset, the same float as a float sum wherever that sum
+  // stays finite.
+  const auto add = [](float& v, double d) { v = finite_f32(v + d); };
   const auto move = [&](Point2& p) {
-    p.x += dx;
-    p.y += dy;
+    add(p.x, dx);
+    add(p.y, dy);
   };
   std::visit(
       [&](auto& s) {
         using T = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<T, Rect>) {
-          s.x += dx;
-          s.y += dy;
+          add(s.x, dx);
+          add(s.y, dy);
         } else if constexpr (std::is_same_v<T, Polygon>) {
           for (Point2& p : s.points) {
             move(p);

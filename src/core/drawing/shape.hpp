@@ -97,12 +97,19 @@ struct Shape {
   Shape(Path p) : kind(std::move(p)) {}
 
   BoundingBox bounding_box() const;
+  // Finite for every finite shape, also one whose box passes the float range.
   Point2 center() const;
   bool contains_point(float px, float py) const;
-  void translate(float dx, float dy);
+  // A coordinate pushed past the float range stops at its edge. The offset is a double so that
+  // a move between far ends of the range can be said at all.
+  void translate(double dx, double dy);
 
   bool operator==(const Shape&) const = default;
 };
+
+// The float nearest to `v`, held within the finite range; NaN stays NaN. Values that the program
+// derives and writes go through it, so that its reader can take them back.
+float finite_f32(double v);
 
 struct Layer {
   std::uint64_t id = 0;
@@ -120,7 +127,7 @@ struct Element {
   std::uint64_t layer_id = 0;
   bool visible = true;
   bool locked = false;
-  float rotation = 0.0f;  // radians, about the centre of the shape's bounding box
+  float rotation = 0.0f; // radians, about the centre of the shape's bounding box
   std::optional<std::string> group_id;
 
   // Top-left, top-right, bottom-right, bottom-left of the box, turned by `rotation`.
@@ -131,4 +138,4 @@ struct Element {
   bool operator==(const Element&) const = default;
 };
 
-}  // namespace plantora::drawing
+} // namespace plantora::drawing

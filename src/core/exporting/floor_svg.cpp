@@ -78,9 +78,9 @@ void append_transform(std::string& out, const Element& e) {
   if (!(std::fabs(e.rotation) > 0.001f))
     return;
   const float degrees = e.rotation * 57.29578f;
-  const drawing::BoundingBox b = e.shape.bounding_box();
-  const float cx = (b.min.x + b.max.x) * 0.5f;
-  const float cy = (b.min.y + b.max.y) * 0.5f;
+  const drawing::Point2 c = e.shape.center();
+  const float cx = c.x;
+  const float cy = c.y;
   out += " transform=\"rotate(";
   out += json::fixed_decimals(degrees, 2);
   out += ' ';

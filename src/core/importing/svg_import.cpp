@@ -1,6 +1,6 @@
 #include "importing/svg_import.hpp"
 
-#include "util/atomic_file.hpp"
+#include "util/file_read.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -70,10 +70,10 @@ bool store_sensor(document::Project& project, const std::string& room_id, const 
     document::RoomConfig fresh;
     fresh.name = room_id;
     if (const drawing::Element* e = first_with_id(floor, room_id)) {
-      const drawing::BoundingBox box = e->shape.bounding_box();
+      const drawing::Point2 c = e->shape.center();
       fresh.name = e->name;
-      fresh.center_x = (box.min.x + box.max.x) * 0.5f;
-      fresh.center_y = (box.min.y + box.max.y) * 0.5f;
+      fresh.center_x = c.x;
+      fresh.center_y = c.y;
     }
     room = target->rooms.emplace(room_id, std::move(fresh)).first;
   }

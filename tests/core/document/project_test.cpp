@@ -166,6 +166,18 @@ TEST(SyncFloorsFromConfig, MovesRenamesOrAppendsElements) {
   }
 }
 
+// The distance between the two centres passes the float range; the move still lands the element
+// on the room's centre.
+TEST(SyncFloorsFromConfig, MovesAcrossTheWholeFloatRange) {
+  Project p = Project::make_default();
+  p.floors_mut()[0].add_element(
+      element("room_1", "Far", drawing::Line{{-3e38f, 3e38f}, {-3e38f, 3e38f}}));
+  p.config_mut().floors[0].rooms["room_1"] = RoomConfig{"Far", 3e38f, -3e38f, {}};
+  p.sync_floors_from_config();
+  EXPECT_EQ(p.floors()[0].elements[0].shape,
+            drawing::Shape(drawing::Line{{3e38f, -3e38f}, {3e38f, -3e38f}}));
+}
+
 TEST(SyncFloorsFromConfig, AppendsRoomRectangle) {
   Project p = Project::make_default();
   Element untouched = element("other", "Other", Rect{1, 1, 1, 1});

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <random>
 
 namespace plantora::document::svj {
 namespace {
@@ -81,22 +85,152 @@ std::string without_times(std::string archive) {
   return archive;
 }
 
+// Saves at `first_time`, opens the archive (expecting the same project back) and saves that at
+// `second_time`; the two archives, or none when a step failed.
+std::optional<std::pair<std::string, std::string>>
+save_open_save(Project& project, std::int64_t first_time, std::int64_t second_time) {
+  const auto first = save_project_to_bytes(project, util::TestWallClock(first_time));
+  if (!first) {
+    ADD_FAILURE() << first.error().to_string();
+    return std::nullopt;
+  }
+  auto opened = load_project_from_bytes(*first);
+  if (!opened) {
+    ADD_FAILURE() << opened.error().to_string();
+    return std::nullopt;
+  }
+  EXPECT_EQ(opened->floors(), project.floors());
+  EXPECT_EQ(opened->config(), project.config());
+  EXPECT_EQ(opened->selected_floor_index, project.selected_floor_index);
+  auto second = save_project_to_bytes(*opened, util::TestWallClock(second_time));
+  if (!second) {
+    ADD_FAILURE() << second.error().to_string();
+    return std::nullopt;
+  }
+  return std::pair{*first, std::move(*second)};
+}
+
 TEST(SvjRoundTrip, SaveOpenSaveGivesTheSameBytes) {
   const std::pair<const char*, Project> projects[] = {{"default", Project::make_default()},
                                                       {"10,000 elements", big_project()}};
   for (auto [what, project] : projects) {
     SCOPED_TRACE(what);
-    const auto first = save_project_to_bytes(project, util::TestWallClock(1700000000));
-    ASSERT_TRUE(first);
-    auto opened = load_project_from_bytes(*first);
-    ASSERT_TRUE(opened) << opened.error().to_string();
-    EXPECT_EQ(opened->floors(), project.floors());
-    EXPECT_EQ(opened->config(), project.config());
-    EXPECT_EQ(opened->selected_floor_index, project.selected_floor_index);
-    const auto second = save_project_to_bytes(*opened, util::TestWallClock(1800000000));
-    ASSERT_TRUE(second);
-    ASSERT_NE(*first, *second); // the times do differ
-    EXPECT_TRUE(without_times(*first) == without_times(*second));
+    const auto archives = save_open_save(project, 1700000000, 1800000000);
+    ASSERT_TRUE(archives);
+    ASSERT_NE(archives->first, archives->second); // the times do differ
+    EXPECT_TRUE(without_times(archives->first) == without_times(archives->second));
+  }
+}
+
+// Values at the edges of the float range: what the writer puts out, the reader must take back.
+class ExtremeValues {
+public:
+  explicit ExtremeValues(std::uint32_t seed) : rng_(seed) {}
+
+  float next() {
+    constexpr float max = std::numeric_limits<float>::max();
+    const float pool[] = {max,
+                          -max,
+                          3e38f,
+                          -3e38f,
+                          std::numeric_limits<float>::denorm_min(),
+                          -std::numeric_limits<float>::denorm_min(),
+                          std::numeric_limits<float>::min(),
+                          -0.0f,
+                          0.0f,
+                          1.5e-7f,
+                          123456790.0f,
+                          0.1f};
+    const std::uint32_t pick = rng_() % 16;
+    if (pick < std::size(pool))
+      return pool[pick];
+    if (pick == 12) // a subnormal
+      return std::bit_cast<float>(static_cast<std::uint32_t>(rng_() & 0x807FFFFFu));
+    for (;;) { // any finite float
+      const float v = std::bit_cast<float>(static_cast<std::uint32_t>(rng_()));
+      if (std::isfinite(v))
+        return v;
+    }
+  }
+  Point2 point() { return {next(), next()}; }
+  std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(rng_() % n); }
+
+private:
+  std::mt19937 rng_;
+};
+
+Shape extreme_shape(ExtremeValues& v, int kind) {
+  switch (kind) {
+  case 0:
+    return Rect{v.next(), v.next(), v.next(), v.next()};
+  case 1: {
+    Polygon p;
+    for (std::uint32_t i = v.below(5); i > 0; --i)
+      p.points.push_back(v.point());
+    return p;
+  }
+  case 2:
+    return Line{v.point(), v.point()};
+  default: {
+    Path p;
+    for (std::uint32_t i = v.below(6); i > 0; --i) {
+      switch (v.below(5)) {
+      case 0:
+        p.segments.push_back(MoveTo{v.point()});
+        break;
+      case 1:
+        p.segments.push_back(LineTo{v.point()});
+        break;
+      case 2:
+        p.segments.push_back(QuadTo{v.point(), v.point()});
+        break;
+      case 3:
+        p.segments.push_back(CubicTo{v.point(), v.point(), v.point()});
+        break;
+      default:
+        p.segments.push_back(Close{});
+      }
+    }
+    return p;
+  }
+  }
+}
+
+Project extreme_project(std::uint32_t seed) {
+  ExtremeValues v(seed);
+  Project p = Project::make_default();
+  Floor& floor = p.floors_mut()[0];
+  floor.viewbox_width = v.next();
+  floor.viewbox_height = v.next();
+  for (int i = 0; i < 200; ++i) {
+    Element e;
+    e.id = "room_" + std::to_string(i);
+    e.name = "Room " + std::to_string(i);
+    e.shape = extreme_shape(v, i % 4);
+    e.rotation = v.next();
+    e.style.stroke_width = v.next();
+    floor.elements.push_back(std::move(e));
+  }
+  // Centres applied from a configuration text move elements by differences beyond the range.
+  p.sync_config_from_floors();
+  for (auto& [key, room] : p.config_mut().floors[0].rooms) {
+    if (v.below(4) == 0) {
+      room.center_x = v.next();
+      room.center_y = v.next();
+    }
+  }
+  p.config_mut().floors[0].rooms["placed"] = {"Placed", v.next(), v.next(), {}};
+  p.sync_floors_from_config();
+  return p;
+}
+
+TEST(SvjRoundTrip, ExtremeFiniteValuesOpenAgainUnchanged) {
+  for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    Project project = extreme_project(seed);
+    const auto archives = save_open_save(project, 1700000000, 1700000000);
+    ASSERT_TRUE(archives);
+    EXPECT_TRUE(archives->first == archives->second);
   }
 }
 

@@ -97,6 +97,66 @@ TEST(ShapeCenter, IsMiddleOfBox) {
   EXPECT_EQ(Shape(Line{{0, 0}, {10, 20}}).center(), (Point2{5, 10}));
 }
 
+// Centres are written into the configuration, whose reader refuses anything but a finite float.
+TEST(ShapeCenter, StaysFiniteAtTheEdgesOfTheFloatRange) {
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  struct Case {
+    const char* what;
+    Shape shape;
+    Point2 centre;
+  };
+  const Case cases[] = {
+      {"far corner past the range", Rect{3e38f, -3e38f, 3e38f, -3e38f}, {kMax, -kMax}},
+      {"largest corner and size", Rect{kMax, kMax, kMax, kMax}, {kMax, kMax}},
+      {"inverted across zero", Rect{3e38f, 0, -3e38f, 0}, {1.5e38f, 0}},
+      {"both ends at the largest float", Line{{kMax, -kMax}, {kMax, -kMax}}, {kMax, -kMax}},
+      {"the whole range", Line{{-kMax, kMax}, {kMax, -kMax}}, {0, 0}},
+      {"subnormal ends", Line{{tiny, -tiny}, {tiny, -tiny}}, {tiny, -tiny}},
+      {"polygon at the edge", Polygon{{{kMax, kMax}, {kMax, 3e38f}}}, {kMax, 3.2014117e38f}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.shape.center(), c.centre) << c.what;
+  }
+}
+
+// Wherever the float sum stays finite, centre and move give the float arithmetic's own result.
+TEST(ShapeCenter, MatchesFloatArithmeticWhereItIsFinite) {
+  std::uint32_t state = 12345;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  };
+  const auto any_finite = [&] {
+    for (;;) {
+      const float v = std::bit_cast<float>(next());
+      if (std::isfinite(v))
+        return v;
+    }
+  };
+  for (int i = 0; i < 100000; ++i) {
+    const float a = any_finite(), b = any_finite();
+    // Close magnitudes too, where rounding is not trivial.
+    const float c = i % 2 ? b : std::nextafter(a, b) * 3.0f;
+    const BoundingBox box = Shape(Line{{a, a}, {c, c}}).bounding_box();
+    const float want = (box.min.x + box.max.x) * 0.5f;
+    if (std::isfinite(want)) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(Shape(Line{{a, a}, {c, c}}).center().x),
+                std::bit_cast<std::uint32_t>(want))
+          << a << " " << c;
+    }
+    Shape moved = Rect{a, a, 1, 1};
+    moved.translate(c, c);
+    const float sum = a + c;
+    const float got = std::get<Rect>(moved.kind).x;
+    if (std::isfinite(sum)) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(sum))
+          << a << " " << c;
+    } else {
+      EXPECT_EQ(got, std::copysign(kMax, sum)) << a << " " << c;
+    }
+  }
+}
+
 TEST(ShapeContainsPoint, ByKind) {
   const Shape square = Polygon{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}};
   // A ring drawn as two sub-paths: containment follows the box only.
@@ -153,6 +213,13 @@ TEST(ShapeTranslate, MovesEveryStoredPoint) {
   p.translate(5, -5);
   EXPECT_EQ(p, Shape(path({MoveTo{{5, -5}}, CubicTo{{6, -4}, {7, -3}, {8, -2}},
                            QuadTo{{9, -1}, {10, 0}}, Close{}})));
+}
+
+TEST(ShapeTranslate, StopsAtTheEdgeOfTheFloatRange) {
+  Shape p = path({MoveTo{{kMax, -kMax}}, QuadTo{{3e38f, 0}, {-3e38f, 1}}});
+  p.translate(kMax, -kMax);
+  EXPECT_EQ(p, Shape(path({MoveTo{{kMax, -kMax}},
+                           QuadTo{{kMax, -kMax}, {3.4028235e38f - 3e38f, -kMax}}})));
 }
 
 TEST(ElementRotatedCorners, ThresholdAndTurn) {
