@@ -25,9 +25,10 @@ KeyboardRequests keyboard_requests(const KeyboardInput& in, bool has_primary_sel
       out.remove = true;
     using ui::Tool;
     // Fixed order; the last pressed key wins.
-    const std::pair<bool, Tool> keys[] = {{in.v, Tool::Select},  {in.r, Tool::Rectangle},
-                                          {in.p, Tool::Polygon}, {in.l, Tool::Line},
-                                          {in.h, Tool::Pan},     {in.b, Tool::Bezier}};
+    const std::pair<bool, Tool> keys[] = {
+        {in.select_key, Tool::Select},   {in.rectangle_key, Tool::Rectangle},
+        {in.polygon_key, Tool::Polygon}, {in.line_key, Tool::Line},
+        {in.pan_key, Tool::Pan},         {in.bezier_key, Tool::Bezier}};
     for (const auto& [pressed, tool] : keys)
       if (pressed)
         out.tool = tool;
@@ -87,22 +88,22 @@ KeyboardInput read_keyboard_input(std::span<const ui::KeyEvent> events, bool tex
     }
     switch (e.letter) {
     case 'V':
-      in.v = true;
+      in.select_key = true;
       break;
     case 'R':
-      in.r = true;
+      in.rectangle_key = true;
       break;
     case 'P':
-      in.p = true;
+      in.polygon_key = true;
       break;
     case 'L':
-      in.l = true;
+      in.line_key = true;
       break;
     case 'H':
-      in.h = true;
+      in.pan_key = true;
       break;
     case 'B':
-      in.b = true;
+      in.bezier_key = true;
       break;
     default:
       break;

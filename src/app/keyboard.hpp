@@ -28,8 +28,10 @@ struct KeyboardInput {
   // S, O, Z and Y with the command modifier.
   bool save = false, open = false, undo = false, redo = false;
   bool delete_key = false, backspace = false;
-  // Tool letters without the command modifier, by the letter the layout prints on the key.
-  bool v = false, r = false, p = false, l = false, h = false, b = false;
+  // Tool letters V, R, P, L, H and B without the command modifier, by the letter the layout
+  // prints on the key.
+  bool select_key = false, rectangle_key = false, polygon_key = false, line_key = false,
+       pan_key = false, bezier_key = false;
 };
 
 struct KeyboardRequests {
