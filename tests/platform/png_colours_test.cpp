@@ -13,7 +13,7 @@ namespace {
 
 enum class ColourChunk { None, Srgb, Gama };
 
-struct PngSpec {
+struct TestPng {
   std::uint32_t width = 1;
   std::uint32_t height = 1;
   int color_type = PNG_COLOR_TYPE_RGB;
@@ -26,9 +26,9 @@ struct PngSpec {
   bool interlaced = false;
 };
 
-PngSpec spec(std::uint32_t width, std::uint32_t height, int color_type, int bit_depth,
-             std::vector<std::uint16_t> samples) {
-  PngSpec s;
+TestPng test_png(std::uint32_t width, std::uint32_t height, int color_type, int bit_depth,
+                 std::vector<std::uint16_t> samples) {
+  TestPng s;
   s.width = width;
   s.height = height;
   s.color_type = color_type;
@@ -41,8 +41,8 @@ void append(png_structp png, png_bytep data, png_size_t n) {
   static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), n);
 }
 
-// Packs the samples of one row at the spec's depth, big-endian, as PNG stores them.
-std::vector<png_byte> packed_row(const PngSpec& s, std::size_t row) {
+// Packs the samples of one row at its depth, big-endian, as PNG stores them.
+std::vector<png_byte> packed_row(const TestPng& s, std::size_t row) {
   const int channels = s.color_type == PNG_COLOR_TYPE_RGB          ? 3
                        : s.color_type == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
                        : s.color_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
@@ -65,7 +65,7 @@ std::vector<png_byte> packed_row(const PngSpec& s, std::size_t row) {
 }
 
 // Written by libpng's own encoder.
-std::string encode(const PngSpec& s) {
+std::string encode(const TestPng& s) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -106,14 +106,14 @@ std::string encode(const PngSpec& s) {
   return out;
 }
 
-std::vector<std::uint8_t> decoded(const PngSpec& spec) {
-  const std::string bytes = encode(spec);
+std::vector<std::uint8_t> decoded(const TestPng& png) {
+  const std::string bytes = encode(png);
   auto image = PngJpegCodec().decode(bytes, imaging::RasterFormat::Png);
   if (!image) {
     ADD_FAILURE() << image.error();
     return {};
   }
-  EXPECT_EQ(image->size(), (imaging::PictureSize{spec.width, spec.height}));
+  EXPECT_EQ(image->size(), (imaging::PictureSize{png.width, png.height}));
   return image->pixels;
 }
 
@@ -122,13 +122,13 @@ using Pixels = std::vector<std::uint8_t>;
 TEST(PngColours, SixteenBitSamplesKeepTheirHighByteWithoutGamma) {
   for (ColourChunk chunk : {ColourChunk::None, ColourChunk::Srgb, ColourChunk::Gama}) {
     SCOPED_TRACE(static_cast<int>(chunk));
-    PngSpec rgb =
-        spec(2, 1, PNG_COLOR_TYPE_RGB, 16, {0x8000, 0x4000, 0xC000, 0xFFFF, 0x0000, 0x01FF});
+    TestPng rgb =
+        test_png(2, 1, PNG_COLOR_TYPE_RGB, 16, {0x8000, 0x4000, 0xC000, 0xFFFF, 0x0000, 0x01FF});
     rgb.chunk = chunk;
     EXPECT_EQ(decoded(rgb), (Pixels{128, 64, 192, 255, 255, 0, 1, 255}));
 
-    PngSpec grey_alpha =
-        spec(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x8000, 0x4000, 0xFFFF, 0x0000});
+    TestPng grey_alpha =
+        test_png(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x8000, 0x4000, 0xFFFF, 0x0000});
     grey_alpha.chunk = chunk;
     EXPECT_EQ(decoded(grey_alpha), (Pixels{128, 128, 128, 64, 255, 255, 255, 0}));
   }
@@ -137,46 +137,46 @@ TEST(PngColours, SixteenBitSamplesKeepTheirHighByteWithoutGamma) {
 TEST(PngColours, EightBitPalettesAndTransparencyStayExact) {
   struct Case {
     const char* name;
-    PngSpec spec;
+    TestPng png;
     Pixels expected;
   };
-  PngSpec palette = spec(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {0, 1, 2});
+  TestPng palette = test_png(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {0, 1, 2});
   palette.palette = {{255, 0, 0}, {0, 200, 0}, {10, 20, 30}};
   palette.trns_alpha = {255, 100}; // the third entry stays opaque
-  PngSpec grey_key = spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 8});
+  TestPng grey_key = test_png(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 8});
   grey_key.trns_colour = png_color_16{0, 0, 0, 0, 7};
-  PngSpec rgb_key = spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 1, 2, 4});
+  TestPng rgb_key = test_png(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 1, 2, 4});
   rgb_key.trns_colour = png_color_16{0, 1, 2, 3, 0};
-  PngSpec srgb = spec(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {200, 100, 50, 25});
+  TestPng srgb = test_png(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {200, 100, 50, 25});
   srgb.chunk = ColourChunk::Srgb;
-  PngSpec gama = srgb;
+  TestPng gama = srgb;
   gama.chunk = ColourChunk::Gama;
   const Case cases[] = {
       {"rgb",
-       spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 250, 251, 252}),
+       test_png(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 250, 251, 252}),
        {1, 2, 3, 255, 250, 251, 252, 255}},
-      {"rgba", spec(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {9, 8, 7, 6}), {9, 8, 7, 6}},
+      {"rgba", test_png(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {9, 8, 7, 6}), {9, 8, 7, 6}},
       {"rgba sRGB", srgb, {200, 100, 50, 25}},
       {"rgba gAMA", gama, {200, 100, 50, 25}},
-      {"grey", spec(1, 1, PNG_COLOR_TYPE_GRAY, 8, {77}), {77, 77, 77, 255}},
-      {"grey alpha", spec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {77, 5}), {77, 77, 77, 5}},
+      {"grey", test_png(1, 1, PNG_COLOR_TYPE_GRAY, 8, {77}), {77, 77, 77, 255}},
+      {"grey alpha", test_png(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {77, 5}), {77, 77, 77, 5}},
       {"grey 1-bit",
-       spec(2, 1, PNG_COLOR_TYPE_GRAY, 1, {1, 0}),
+       test_png(2, 1, PNG_COLOR_TYPE_GRAY, 1, {1, 0}),
        {255, 255, 255, 255, 0, 0, 0, 255}},
-      {"grey 2-bit", spec(1, 1, PNG_COLOR_TYPE_GRAY, 2, {2}), {170, 170, 170, 255}},
-      {"grey 4-bit", spec(1, 1, PNG_COLOR_TYPE_GRAY, 4, {8}), {136, 136, 136, 255}},
+      {"grey 2-bit", test_png(1, 1, PNG_COLOR_TYPE_GRAY, 2, {2}), {170, 170, 170, 255}},
+      {"grey 4-bit", test_png(1, 1, PNG_COLOR_TYPE_GRAY, 4, {8}), {136, 136, 136, 255}},
       {"palette tRNS", palette, {255, 0, 0, 255, 0, 200, 0, 100, 10, 20, 30, 255}},
       {"grey tRNS", grey_key, {7, 7, 7, 0, 8, 8, 8, 255}},
       {"rgb tRNS", rgb_key, {1, 2, 3, 0, 1, 2, 4, 255}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(decoded(c.spec), c.expected) << c.name;
+    EXPECT_EQ(decoded(c.png), c.expected) << c.name;
   }
 }
 
 TEST(PngColours, InterlacedPicturesComeOutWhole) {
   for (int depth : {8, 16}) {
-    PngSpec s = spec(9, 7, PNG_COLOR_TYPE_RGB_ALPHA, depth, {});
+    TestPng s = test_png(9, 7, PNG_COLOR_TYPE_RGB_ALPHA, depth, {});
     s.interlaced = true;
     Pixels expected;
     for (std::uint32_t i = 0; i < s.width * s.height * 4; ++i) {
