@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 
 namespace plantora::document::svj {
 namespace {
@@ -98,6 +100,35 @@ TEST(SvjRoundTrip, SaveOpenSaveGivesTheSameBytes) {
     ASSERT_NE(*first, *second); // the times do differ
     EXPECT_TRUE(without_times(*first) == without_times(*second));
   }
+}
+
+// A plan of 100,000 traced rooms makes members far past 64 MiB; a file is written and read, as
+// the program does.
+TEST(SvjRoundTrip, ATracedPlanOf100000RoomsOpensAgain) {
+  Project project = Project::make_default();
+  Floor& ground = project.floors_mut()[0];
+  ground.elements.reserve(100'000);
+  for (int i = 0; i < 100'000; ++i) {
+    Element& e = ground.elements.emplace_back();
+    e.id = "room_" + std::to_string(i + 1);
+    e.name = "Room " + std::to_string(i + 1);
+    const float x = static_cast<float>(i % 300) * 11.25f;
+    const float y = static_cast<float>(i / 300) * 7.5f;
+    Polygon p;
+    p.points = {{x, y},         {x + 4, y},     {x + 4.5f, y + 1}, {x + 9, y + 1},
+                {x + 9, y + 6}, {x + 3, y + 6}, {x + 3, y + 3.5f}, {x, y + 3.5f}};
+    e.shape = std::move(p);
+  }
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("plantora_rooms_" + std::to_string(::getpid()) + ".svj");
+  ASSERT_TRUE(save_project(project, path, util::TestWallClock()));
+  EXPECT_GT(std::filesystem::file_size(path), std::uint64_t{100} << 20);
+  const auto opened = load_project(path);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(opened) << opened.error().to_string();
+  EXPECT_EQ(opened->config().floors.at(0).rooms.size(), 100'000u);
+  EXPECT_TRUE(opened->floors() == project.floors());
+  EXPECT_TRUE(opened->config() == project.config());
 }
 
 } // namespace
