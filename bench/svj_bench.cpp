@@ -107,19 +107,25 @@ void report_file(benchmark::State& state, const std::filesystem::path& path) {
   state.counters["file_MB"] = megabytes(std::filesystem::file_size(path, ec));
 }
 
-void BM_Save(benchmark::State& state) {
+// Saves of one size, with the peak memory they add and the file they make.
+template <class Save> void measure_save(benchmark::State& state, std::string_view what, Save save) {
   const int elements = static_cast<int>(state.range(0));
   Project p = sized(elements).project;
   const util::SystemWallClock clock;
-  const auto path = temp_file("save", elements);
+  const auto path = temp_file(what, elements);
   const PeakMemory peak;
-  for (auto _ : state) {
-    if (!svj::save_project(p, path, clock))
-      state.SkipWithError("save failed");
-  }
+  for (auto _ : state)
+    save(p, path, clock);
   peak.report(state, elements);
   report_file(state, path);
   std::filesystem::remove(path);
+}
+
+void BM_Save(benchmark::State& state) {
+  measure_save(state, "save", [&](Project& p, const auto& path, const auto& clock) {
+    if (!svj::save_project(p, path, clock))
+      state.SkipWithError("save failed");
+  });
 }
 
 // The members of a save, one at a time, handed on whole.
@@ -154,12 +160,7 @@ struct archive* new_libarchive_writer() {
 
 // The same save with libarchive writing the members to a file, flushed to disk as ours is.
 void BM_SaveLibarchive(benchmark::State& state) {
-  const int elements = static_cast<int>(state.range(0));
-  Project p = sized(elements).project;
-  const util::SystemWallClock clock;
-  const auto path = temp_file("libarchive", elements);
-  const PeakMemory peak;
-  for (auto _ : state) {
+  measure_save(state, "libarchive", [](Project& p, const auto& path, const auto& clock) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     struct archive* a = new_libarchive_writer();
     archive_write_open_fd(a, fd);
@@ -173,10 +174,7 @@ void BM_SaveLibarchive(benchmark::State& state) {
     archive_write_free(a);
     ::fsync(fd);
     ::close(fd);
-  }
-  peak.report(state, elements);
-  report_file(state, path);
-  std::filesystem::remove(path);
+  });
 }
 
 void BM_Open(benchmark::State& state) {
