@@ -1,6 +1,7 @@
 #pragma once
 // The live-data configuration: rooms, their sensors and the Home Assistant connection.
 
+#include "util/text_sink.hpp"
 #include "json/error.hpp"
 
 #include <cstdint>
@@ -50,6 +51,8 @@ struct FloorPlanConfig {
   std::optional<HomeAssistantConfig> home_assistant;
 
   std::expected<std::string, std::string> to_json_pretty() const;
+  // The same text handed to `sink` in pieces; false when the sink stopped it.
+  bool write_json_pretty(const util::TextSink& sink) const;
   static std::expected<FloorPlanConfig, json::Error> from_json(std::string_view text);
 
   bool operator==(const FloorPlanConfig&) const = default;
@@ -58,4 +61,4 @@ struct FloorPlanConfig {
 // "./floors/" + id + ".svg"
 std::string floor_svg_path(std::string_view floor_id);
 
-}  // namespace plantora::document
+} // namespace plantora::document

@@ -95,15 +95,38 @@ void write_floor_config_head(Writer& w, const FloorConfig& floor) {
 
 namespace {
 
-void write_floor(Writer& w, const FloorConfig& floor) {
+// With a sink, the text so far goes out between rooms; false once the sink wants no more.
+bool write_floor(Writer& w, const FloorConfig& floor, const util::TextSink* sink) {
   write_floor_config_head(w, floor);
   w.begin_object();
   for (const auto& [key, room] : floor.rooms) {
     w.key(key);
     write_room_config(w, room);
+    if (sink && !w.drain(*sink, util::text_piece_bytes))
+      return false;
   }
   w.end_object();
   w.end_object();
+  return true;
+}
+
+bool write_plan(Writer& w, const FloorPlanConfig& config, const util::TextSink* sink) {
+  w.begin_object();
+  w.key("poll_interval");
+  w.unsigned_int(config.poll_interval);
+  w.key("floors");
+  w.begin_array();
+  for (const FloorConfig& floor : config.floors) {
+    if (!write_floor(w, floor, sink))
+      return false;
+  }
+  w.end_array();
+  if (config.home_assistant) {
+    w.key("home_assistant");
+    write_home_assistant_config(w, *config.home_assistant);
+  }
+  w.end_object();
+  return true;
 }
 
 // ---- Reading ----
@@ -223,20 +246,14 @@ std::expected<std::string, std::string> FloorPlanConfig::to_json_pretty() const 
       bytes += 2 * key.size() + 192 * room.sensors.size();
   }
   w.reserve(bytes);
-  w.begin_object();
-  w.key("poll_interval");
-  w.unsigned_int(poll_interval);
-  w.key("floors");
-  w.begin_array();
-  for (const FloorConfig& floor : floors)
-    write_floor(w, floor);
-  w.end_array();
-  if (home_assistant) {
-    w.key("home_assistant");
-    write_home_assistant_config(w, *home_assistant);
-  }
-  w.end_object();
+  write_plan(w, *this, nullptr);
   return w.take();
+}
+
+bool FloorPlanConfig::write_json_pretty(const util::TextSink& sink) const {
+  Writer w;
+  w.reserve(2 * util::text_piece_bytes);
+  return write_plan(w, *this, &sink) && w.drain(sink);
 }
 
 std::expected<FloorPlanConfig, json::Error> FloorPlanConfig::from_json(std::string_view text) {

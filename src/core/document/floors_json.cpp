@@ -4,6 +4,7 @@
 #include "json/record.hpp"
 #include "json/writer.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace plantora::document {
@@ -159,7 +160,9 @@ void write_element(Writer& w, const Element& e) {
   w.end_object();
 }
 
-void write_floor(Writer& w, const Floor& f) {
+// With a sink, the text so far goes out between records; false once the sink wants no more.
+bool write_floor(Writer& w, const Floor& f, const util::TextSink* sink) {
+  const auto drain = [&] { return !sink || w.drain(*sink, util::text_piece_bytes); };
   w.begin_object();
   w.key("id");
   w.string(f.id);
@@ -167,8 +170,11 @@ void write_floor(Writer& w, const Floor& f) {
   w.string(f.name);
   w.key("elements");
   w.begin_array();
-  for (const Element& e : f.elements)
+  for (const Element& e : f.elements) {
     write_element(w, e);
+    if (!drain())
+      return false;
+  }
   w.end_array();
   w.key("layers");
   w.begin_array();
@@ -183,6 +189,8 @@ void write_floor(Writer& w, const Floor& f) {
     w.key("locked");
     w.boolean(l.locked);
     w.end_object();
+    if (!drain())
+      return false;
   }
   w.end_array();
   w.key("viewbox_width");
@@ -192,6 +200,7 @@ void write_floor(Writer& w, const Floor& f) {
   w.key("background_svg");
   write_optional_string(w, f.background_svg);
   w.end_object();
+  return true;
 }
 
 // ---- Reading ----
@@ -416,9 +425,21 @@ std::string floors_to_json(const std::vector<Floor>& floors) {
   w.reserve(estimated_size(floors));
   w.begin_array();
   for (const Floor& f : floors)
-    write_floor(w, f);
+    write_floor(w, f, nullptr);
   w.end_array();
   return w.take();
+}
+
+bool write_floors_json(const std::vector<Floor>& floors, const util::TextSink& sink) {
+  Writer w;
+  w.reserve(std::min(estimated_size(floors), 2 * util::text_piece_bytes));
+  w.begin_array();
+  for (const Floor& f : floors) {
+    if (!write_floor(w, f, &sink))
+      return false;
+  }
+  w.end_array();
+  return w.drain(sink);
 }
 
 std::expected<std::vector<Floor>, json::Error> parse_floors_json(std::string_view text) {

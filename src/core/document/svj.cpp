@@ -96,64 +96,72 @@ std::expected<void, SvjError> add_file_to_tar(tar::TarWriter& archive, std::stri
 
 namespace {
 
-// The texts of one save; the archive's pieces point into them.
-struct SaveTexts {
-  std::string config;
-  std::vector<std::string> pictures;
-  std::vector<std::string> names;
-  std::string floors;
-  std::string metadata;
-  std::string info;
-};
+std::expected<void, SvjError> as_svj(std::expected<void, std::string>&& r) {
+  if (!r)
+    return std::unexpected(io(std::move(r.error())));
+  return {};
+}
 
-std::expected<void, SvjError> build_archive(Project& project, const util::WallClock& clock,
-                                            SaveTexts& texts, tar::TarWriter& archive) {
-  project.sync_config_from_floors();
-  auto config = project.config().to_json_pretty();
-  if (!config)
-    return std::unexpected(SvjError{SvjError::Kind::Serialization, std::move(config.error())});
-  texts.config = std::move(*config);
-  if (auto r = add_file_to_tar(archive, "config.json", texts.config); !r)
+// The members in their order, each streamed into the archive as it is produced. The caller has
+// synchronised the configuration.
+std::expected<void, SvjError> write_archive(const Project& project, const util::WallClock& clock,
+                                            tar::TarWriter& archive) {
+  if (auto r = as_svj(archive.add_streamed(
+          "config.json",
+          [&](const util::TextSink& to) { project.config().write_json_pretty(to); }));
+      !r)
     return r;
-  texts.pictures.reserve(project.floors().size());
-  texts.names.reserve(project.floors().size());
   for (const Floor& floor : project.floors()) {
-    texts.names.push_back("floors/" + floor.id + ".svg");
-    texts.pictures.push_back(exporting::floor_to_svg(floor));
-    if (auto r = add_file_to_tar(archive, texts.names.back(), texts.pictures.back()); !r)
+    if (auto r = as_svj(archive.add_streamed(
+            "floors/" + floor.id + ".svg",
+            [&](const util::TextSink& to) { exporting::write_floor_svg(floor, to); }));
+        !r)
       return r;
   }
-  texts.floors = floors_to_json(project.floors());
-  if (auto r = add_file_to_tar(archive, "floors.json", texts.floors); !r)
+  if (auto r = as_svj(archive.add_streamed(
+          "floors.json",
+          [&](const util::TextSink& to) { write_floors_json(project.floors(), to); }));
+      !r)
     return r;
-  texts.metadata = SvjMetadata::make_default(clock).to_json();
-  if (auto r = add_file_to_tar(archive, "metadata.json", texts.metadata); !r)
+  if (auto r =
+          add_file_to_tar(archive, "metadata.json", SvjMetadata::make_default(clock).to_json());
+      !r)
     return r;
-  texts.info = ProjectInfo{project.name, project.selected_floor_index}.to_json();
-  if (auto r = add_file_to_tar(archive, "project.json", texts.info); !r)
+  if (auto r = add_file_to_tar(archive, "project.json",
+                               ProjectInfo{project.name, project.selected_floor_index}.to_json());
+      !r)
     return r;
-  archive.finish();
-  return {};
+  return as_svj(archive.finish());
 }
 
 } // namespace
 
 std::expected<std::string, SvjError> save_project_to_bytes(Project& project,
                                                            const util::WallClock& clock) {
-  SaveTexts texts;
-  tar::TarWriter archive(clock);
-  if (auto built = build_archive(project, clock, texts, archive); !built)
-    return std::unexpected(built.error());
-  return archive.bytes();
+  project.sync_config_from_floors();
+  tar::StringSink sink;
+  tar::TarWriter archive(clock, sink);
+  if (auto written = write_archive(project, clock, archive); !written)
+    return std::unexpected(written.error());
+  return std::move(sink.bytes);
 }
 
 std::expected<void, SvjError> save_project(Project& project, const std::filesystem::path& path,
                                            const util::WallClock& clock) {
-  SaveTexts texts;
-  tar::TarWriter archive(clock);
-  if (auto built = build_archive(project, clock, texts, archive); !built)
-    return built;
-  if (auto written = util::write_file_atomic(path, archive.pieces()); !written)
+  project.sync_config_from_floors();
+  // The archive's own errors keep their kind; the file's are `Io` with the system's text.
+  std::expected<void, SvjError> archived;
+  auto written = util::write_file_atomic(path, [&](int fd) -> std::expected<void, std::string> {
+    tar::FileSink sink(fd);
+    tar::TarWriter archive(clock, sink);
+    archived = write_archive(project, clock, archive);
+    if (!archived)
+      return std::unexpected(archived.error().message);
+    return {};
+  });
+  if (!archived)
+    return archived;
+  if (!written)
     return std::unexpected(io(std::move(written.error())));
   return {};
 }

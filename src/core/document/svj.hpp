@@ -6,7 +6,6 @@
 #include "document/tar_writer.hpp"
 #include "util/wall_clock.hpp"
 
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -51,20 +50,18 @@ std::expected<ProjectInfo, SvjError> parse_project_json(std::string_view text);
 std::expected<std::vector<Floor>, SvjError> parse_floors_json(std::string_view text);
 
 // Appends one member to an archive being written; a name that is no relative path fitting the
-// name field fails with `Io`. The archive refers to `bytes` until it has been written out.
+// name field, a member that would take the archive past its limit and a failed write fail with
+// `Io`.
 std::expected<void, SvjError> add_file_to_tar(tar::TarWriter& archive, std::string_view name,
                                               std::string_view bytes);
-template <class S>
-requires std::same_as<S, std::string> std::expected<void, SvjError>
-add_file_to_tar(tar::TarWriter& archive, std::string_view name, S&& bytes)
-= delete;
 
 // The whole archive of the project in memory (after synchronising its configuration).
 std::expected<std::string, SvjError> save_project_to_bytes(Project& project,
                                                            const util::WallClock& clock);
 
-// Synchronises the project's configuration from its floors, then writes the archive to `path`
-// atomically: a failed save leaves an earlier file whole.
+// Synchronises the project's configuration from its floors, then streams the archive into a
+// temporary file renamed over `path`: a failed save leaves an earlier file whole, and the save
+// holds no more than a piece of each member in memory besides the project.
 std::expected<void, SvjError> save_project(Project& project, const std::filesystem::path& path,
                                            const util::WallClock& clock);
 

@@ -7,6 +7,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
@@ -73,22 +74,15 @@ std::expected<void, std::string> for_each_chunk(struct archive* a, Take take) {
   }
 }
 
-// A member to keep: read whole, at most the cap.
+// A member to keep: read whole; what it holds is bounded by the file.
 std::expected<std::string, std::string> read_kept(struct archive* a, struct archive_entry* entry,
-                                                  std::string_view name) {
-  const std::string too_large = "archive member " + std::string(name) + " is larger than " +
-                                std::to_string(max_kept_member_bytes >> 20) + " MiB";
+                                                  std::uint64_t file_size) {
   std::string text;
-  if (archive_entry_size_is_set(entry)) {
-    const auto size = archive_entry_size(entry);
-    if (size < 0 || static_cast<std::uint64_t>(size) > max_kept_member_bytes)
-      return std::unexpected(too_large);
-    text.reserve(static_cast<std::size_t>(size));
-  }
+  if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
+    text.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(archive_entry_size(entry)), file_size)));
   if (auto read = for_each_chunk(a,
                                  [&](std::string_view chunk) -> std::optional<std::string> {
-                                   if (text.size() + chunk.size() > max_kept_member_bytes)
-                                     return too_large;
                                    text.append(chunk);
                                    return std::nullopt;
                                  });
@@ -147,7 +141,7 @@ std::expected<void, std::string> read_members(const ByteSource& src, const Membe
     if (!raw || !util::is_valid_utf8(name))
       return std::unexpected("archive member name is not valid UTF-8");
     if (visit.keep(name)) {
-      auto text = read_kept(a.get(), entry, name);
+      auto text = read_kept(a.get(), entry, src.size());
       if (!text)
         return std::unexpected(std::move(text.error()));
       visit.kept(name, std::move(*text));

@@ -1,7 +1,7 @@
 #pragma once
 // Reading the members of a tar archive (ustar, GNU and pax headers) through libarchive, after
-// the layout has been checked. Every member's content must be UTF-8; kept members are read whole
-// (at most max_kept_member_bytes), the others are streamed and checked without being stored.
+// the layout has been checked. Every member's content must be UTF-8; kept members are read whole,
+// the others are streamed and checked without being stored.
 
 #include "document/tar_source.hpp"
 

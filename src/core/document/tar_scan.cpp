@@ -10,6 +10,9 @@ namespace plantora::document::tar {
 
 namespace {
 
+// The program never writes them, and their holes would have to be read as if they were stored.
+constexpr std::string_view sparse_refused = "sparse archive members are not supported";
+
 std::string at(std::uint64_t pos) {
   return " at byte " + std::to_string(pos);
 }
@@ -91,6 +94,8 @@ check_extended_records(std::string_view text, std::uint64_t pos) {
       return std::unexpected(bad);
     const std::string_view key = record.substr(0, eq);
     const std::string_view value = record.substr(eq + 1);
+    if (key.starts_with("GNU.sparse") || key == "SCHILY.realsize" || key == "SUN.holesdata")
+      return std::unexpected(std::string(sparse_refused));
     if ((key == "path" || key == "linkpath") && value.size() > max_name_bytes)
       return std::unexpected("member name longer than " + std::to_string(max_name_bytes) +
                              " bytes" + at(pos));
@@ -116,7 +121,8 @@ std::expected<void, std::string> check_layout(const ByteSource& src) {
   if (total == 0)
     return std::unexpected("the file is empty, not a project archive");
   if (total > max_archive_bytes)
-    return std::unexpected("the file is larger than 1 GiB, not a project archive");
+    return std::unexpected("the file is larger than " + size_text(max_archive_bytes) +
+                           ", not a project archive");
   std::uint64_t pos = 0;
   // Set by an extended header for the next member.
   bool has_next_size = false;
@@ -142,6 +148,8 @@ std::expected<void, std::string> check_layout(const ByteSource& src) {
       return std::unexpected("damaged archive: the size field is no number" + at(pos));
     std::uint64_t size = *header_size;
     const char type = h[156];
+    if (type == 'S')
+      return std::unexpected(std::string(sparse_refused));
     const bool is_meta = type == 'x' || type == 'g' || type == 'L' || type == 'K';
     if (!is_meta && has_next_size) {
       size = next_size;

@@ -1,9 +1,10 @@
 #pragma once
 // A walk over the header blocks of a tar archive before anything of it is read for real: every
 // size, long name and extended-header record is checked against the bytes that remain and
-// against fixed caps, so a hostile file is refused before a buffer is sized from it.
+// against the caps below, so a hostile file is refused before a buffer is sized from it.
 
 #include "document/tar_source.hpp"
+#include "document/tar_writer.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -11,8 +12,9 @@
 
 namespace plantora::document::tar {
 
-inline constexpr std::uint64_t max_archive_bytes = std::uint64_t{1} << 30; // 1 GiB
-inline constexpr std::uint64_t max_kept_member_bytes = std::uint64_t{64} << 20;
+// The whole file is bounded by `max_archive_bytes`, the writer's own limit, and each member by
+// the bytes that remain; names and extended headers, which the writer never writes long, by
+// these.
 inline constexpr std::uint64_t max_name_bytes = std::uint64_t{64} << 10;
 inline constexpr std::uint64_t max_extended_header_bytes = std::uint64_t{1} << 20;
 

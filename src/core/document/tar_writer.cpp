@@ -1,6 +1,11 @@
 #include "document/tar_writer.hpp"
 
+#include "util/atomic_file.hpp"
+
+#include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <unistd.h>
 
 namespace plantora::document::tar {
 
@@ -99,35 +104,109 @@ std::expected<void, std::string> fill_header(char (&header)[block_size], std::st
   return {};
 }
 
-void TarWriter::piece(std::string_view p) {
-  if (p.empty())
-    return;
-  pieces_.push_back(p);
-  size_ += p.size();
+std::string size_text(std::uint64_t bytes) {
+  if (bytes >= (std::uint64_t{1} << 30) && bytes % (std::uint64_t{1} << 30) == 0)
+    return std::to_string(bytes >> 30) + " GiB";
+  if (bytes >= (std::uint64_t{1} << 20) && bytes % (std::uint64_t{1} << 20) == 0)
+    return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
 }
 
-std::expected<void, std::string> TarWriter::add(std::string_view name, std::string_view bytes) {
-  char header[block_size];
-  if (auto filled = fill_header(header, name, bytes.size(), clock_->unix_seconds()); !filled)
-    return filled;
-  auto& stored = headers_.emplace_back();
-  std::memcpy(stored.data(), header, block_size);
-  piece({stored.data(), block_size});
-  piece(bytes);
-  piece({zeros, padded_size(bytes.size()) - bytes.size()});
+std::expected<void, std::string> StringSink::append(std::string_view more) {
+  bytes.append(more);
   return {};
 }
 
-void TarWriter::finish() {
-  piece({zeros, 2 * block_size});
+std::expected<void, std::string> StringSink::overwrite(std::uint64_t offset,
+                                                       std::string_view with) {
+  bytes.replace(static_cast<std::size_t>(offset), with.size(), with);
+  return {};
 }
 
-std::string TarWriter::bytes() const {
-  std::string out;
-  out.reserve(size_);
-  for (std::string_view p : pieces_)
-    out.append(p);
-  return out;
+std::expected<void, std::string> FileSink::append(std::string_view bytes) {
+  return util::write_all(fd_, bytes);
+}
+
+std::expected<void, std::string> FileSink::overwrite(std::uint64_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return std::unexpected(std::system_category().message(errno));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return {};
+}
+
+std::string TarWriter::too_large() const {
+  return "the archive would be larger than " + size_text(max_bytes_) +
+         ", the most a project file may hold";
+}
+
+std::expected<void, std::string> TarWriter::fail(std::string error) {
+  error_ = std::move(error);
+  return std::unexpected(*error_);
+}
+
+std::expected<void, std::string> TarWriter::emit(std::string_view bytes) {
+  if (error_)
+    return std::unexpected(*error_);
+  if (bytes.size() > max_bytes_ - size_)
+    return fail(too_large());
+  if (auto written = sink_->append(bytes); !written)
+    return fail(std::move(written.error()));
+  size_ += bytes.size();
+  return {};
+}
+
+std::expected<void, std::string> TarWriter::add(std::string_view name, std::string_view bytes) {
+  if (error_)
+    return std::unexpected(*error_);
+  char header[block_size];
+  if (auto filled = fill_header(header, name, bytes.size(), clock_->unix_seconds()); !filled)
+    return filled;
+  if (block_size + padded_size(bytes.size()) > max_bytes_ - size_)
+    return fail(too_large());
+  if (auto r = emit({header, block_size}); !r)
+    return r;
+  if (auto r = emit(bytes); !r)
+    return r;
+  return emit({zeros, padded_size(bytes.size()) - bytes.size()});
+}
+
+std::expected<void, std::string>
+TarWriter::add_streamed(std::string_view name,
+                        const std::function<void(const util::TextSink&)>& produce) {
+  if (error_)
+    return std::unexpected(*error_);
+  char header[block_size];
+  const std::int64_t now = clock_->unix_seconds();
+  if (auto named = fill_header(header, name, 0, now); !named)
+    return named;
+  // Written with size 0 first and filled in once the bytes are counted.
+  const std::uint64_t at = size_;
+  if (auto r = emit({header, block_size}); !r)
+    return r;
+  std::uint64_t length = 0;
+  produce([&](std::string_view piece) {
+    if (!emit(piece))
+      return false;
+    length += piece.size();
+    return true;
+  });
+  if (error_)
+    return std::unexpected(*error_);
+  (void)fill_header(header, name, length, now);
+  if (auto r = sink_->overwrite(at, {header, block_size}); !r)
+    return fail(std::move(r.error()));
+  return emit({zeros, padded_size(length) - length});
+}
+
+std::expected<void, std::string> TarWriter::finish() {
+  return emit({zeros, 2 * block_size});
 }
 
 } // namespace plantora::document::tar

@@ -1,51 +1,87 @@
 #pragma once
-// Writing tar archives with GNU-format headers, byte for byte as the project file has them.
+// Writing tar archives with GNU-format headers, byte for byte as the project file has them,
+// straight into where they go.
 
+#include "util/text_sink.hpp"
 #include "util/wall_clock.hpp"
 
-#include <array>
-#include <concepts>
 #include <cstdint>
-#include <deque>
 #include <expected>
-#include <span>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace plantora::document::tar {
 
 inline constexpr std::size_t block_size = 512;
 
-// An archive being put together as a list of pieces (headers, the members' own bytes, padding),
-// so a save writes the members straight from where they are instead of copying them first.
-// `finish` adds the two NUL blocks that end the archive.
-class TarWriter {
+// The most bytes a project archive may take, end blocks included. The writer stops before it
+// would pass it and the reader refuses only larger files, so whatever is saved opens again.
+inline constexpr std::uint64_t max_archive_bytes = std::uint64_t{4} << 30;
+
+// "4 GiB", "64 MiB" or "1000 bytes", for the texts of the limits.
+std::string size_text(std::uint64_t bytes);
+
+// Where an archive's bytes go, in order. A streamed member's header is filled in once its size
+// is known, so bytes already appended can be overwritten.
+class ArchiveSink {
 public:
-  explicit TarWriter(const util::WallClock& clock) : clock_(&clock) {}
+  virtual ~ArchiveSink() = default;
+  // The error is the system's text of the cause.
+  virtual std::expected<void, std::string> append(std::string_view bytes) = 0;
+  virtual std::expected<void, std::string> overwrite(std::uint64_t offset,
+                                                     std::string_view bytes) = 0;
+};
 
-  // Header, bytes and NUL padding of one regular-file member; the error is the tar writer's text.
-  // `bytes` must stay alive and unchanged as long as the pieces are used.
-  std::expected<void, std::string> add(std::string_view name, std::string_view bytes);
-  // A temporary would be gone before the pieces are written.
-  template <class S>
-  requires std::same_as<S, std::string> std::expected<void, std::string> add(std::string_view name,
-                                                                             S&& bytes)
-  = delete;
-  void finish();
+class StringSink final : public ArchiveSink {
+public:
+  std::expected<void, std::string> append(std::string_view bytes) override;
+  std::expected<void, std::string> overwrite(std::uint64_t offset, std::string_view bytes) override;
+  std::string bytes;
+};
 
-  std::span<const std::string_view> pieces() const { return pieces_; }
-  std::size_t size() const { return size_; }
-  // The archive as one string.
-  std::string bytes() const;
+// A file open for writing, positioned at its start; the descriptor stays the caller's.
+class FileSink final : public ArchiveSink {
+public:
+  explicit FileSink(int fd) : fd_(fd) {}
+  std::expected<void, std::string> append(std::string_view bytes) override;
+  std::expected<void, std::string> overwrite(std::uint64_t offset, std::string_view bytes) override;
 
 private:
-  void piece(std::string_view p);
+  int fd_;
+};
+
+// An archive written member by member into a sink. After the first error every call returns
+// it again, so a caller may stop checking until the end.
+class TarWriter {
+public:
+  TarWriter(const util::WallClock& clock, ArchiveSink& sink,
+            std::uint64_t max_bytes = max_archive_bytes)
+      : clock_(&clock), sink_(&sink), max_bytes_(max_bytes) {}
+
+  // Header, bytes and NUL padding of one regular-file member; the error is the tar writer's
+  // text. A member that would pass the limit is not begun.
+  std::expected<void, std::string> add(std::string_view name, std::string_view bytes);
+  // The same for a member whose bytes `produce` hands to the sink it is given, in pieces, so they
+  // are never held whole. The name is checked before `produce` runs.
+  std::expected<void, std::string>
+  add_streamed(std::string_view name, const std::function<void(const util::TextSink&)>& produce);
+  // The two NUL blocks that end the archive.
+  std::expected<void, std::string> finish();
+
+  std::uint64_t size() const { return size_; }
+
+private:
+  std::expected<void, std::string> emit(std::string_view bytes);
+  std::expected<void, std::string> fail(std::string error);
+  std::string too_large() const;
 
   const util::WallClock* clock_;
-  std::deque<std::array<char, block_size>> headers_; // stable addresses for the pieces
-  std::vector<std::string_view> pieces_;
-  std::size_t size_ = 0;
+  ArchiveSink* sink_;
+  std::uint64_t max_bytes_;
+  std::uint64_t size_ = 0;
+  std::optional<std::string> error_;
 };
 
 // The 512-byte header of a member; fails with the tar writer's text when the name is no relative

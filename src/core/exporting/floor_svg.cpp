@@ -212,9 +212,10 @@ void append_element(std::string& out, const Element& e) {
 
 } // namespace
 
-std::string floor_to_svg(const document::Floor& floor) {
-  std::string out;
-  out.reserve(256 + floor.elements.size() * 160);
+namespace {
+
+// With a sink, the text so far goes out between elements; false once the sink wants no more.
+bool write_svg(std::string& out, const document::Floor& floor, const util::TextSink* sink) {
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ";
   number(out, floor.viewbox_width);
@@ -230,12 +231,33 @@ std::string floor_to_svg(const document::Floor& floor) {
     if (!layer.visible)
       continue;
     for (const Element& e : floor.elements) {
-      if (e.layer_id == layer.id && e.visible)
-        append_element(out, e);
+      if (e.layer_id != layer.id || !e.visible)
+        continue;
+      append_element(out, e);
+      if (sink && out.size() >= util::text_piece_bytes) {
+        if (!(*sink)(out))
+          return false;
+        out.clear();
+      }
     }
   }
   out += "</svg>\n";
+  return true;
+}
+
+} // namespace
+
+std::string floor_to_svg(const document::Floor& floor) {
+  std::string out;
+  out.reserve(256 + floor.elements.size() * 160);
+  write_svg(out, floor, nullptr);
   return out;
+}
+
+bool write_floor_svg(const document::Floor& floor, const util::TextSink& sink) {
+  std::string out;
+  out.reserve(util::text_piece_bytes + 4096);
+  return write_svg(out, floor, &sink) && sink(out);
 }
 
 } // namespace plantora::exporting

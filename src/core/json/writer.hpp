@@ -2,6 +2,8 @@
 // The one JSON writer: pretty-printed with two spaces per level, a member per line, empty
 // containers as {} and [], no line break after the last bracket.
 
+#include "util/text_sink.hpp"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -60,6 +62,16 @@ public:
 
   // Room for a text of about `bytes`, so large documents grow without copying.
   void reserve(std::size_t bytes) { out_.reserve(bytes); }
+
+  // Hands the text written since the last drain to `sink` once it holds `at_least` bytes, so a
+  // long document streams out; false when the sink wants no more.
+  bool drain(const util::TextSink& sink, std::size_t at_least = 0) {
+    if (out_.size() < at_least || out_.empty())
+      return true;
+    const bool more = sink(out_);
+    out_.clear();
+    return more;
+  }
 
   const std::string& text() const { return out_; }
   std::string take() { return std::move(out_); }

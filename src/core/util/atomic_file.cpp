@@ -1,16 +1,15 @@
 #include "util/atomic_file.hpp"
 
+#include "util/temp_beside.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace plantora::util {
 
@@ -58,12 +57,9 @@ private:
 
 std::expected<TempFile, std::string> create_temp_beside(const std::filesystem::path& target) {
   static std::atomic<unsigned> counter{0};
-  const std::filesystem::path dir = target.parent_path();
-  // Shortened so the temporary name stays within the file-name limit for a long target name.
-  const std::string stem =
-      "." + target.filename().string().substr(0, 200) + "." + std::to_string(::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path tmp = dir / (stem + "." + std::to_string(counter.fetch_add(1)) + ".tmp");
+    std::filesystem::path tmp =
+        target.parent_path() / temp_name(target, ::getpid(), counter.fetch_add(1));
     // 0666 so the umask gives the file the same rights as any newly created file.
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -76,34 +72,15 @@ std::expected<TempFile, std::string> create_temp_beside(const std::filesystem::p
   return std::unexpected(errno_text(EEXIST));
 }
 
-std::expected<void, std::string> write_all(int fd, std::span<const std::string_view> pieces) {
-  std::vector<iovec> iov;
-  iov.reserve(pieces.size());
-  for (std::string_view p : pieces) {
-    if (!p.empty())
-      iov.push_back({const_cast<char*>(p.data()), p.size()});
-  }
-  std::size_t next = 0;
-  while (next < iov.size()) {
-    const int count = static_cast<int>(std::min<std::size_t>(iov.size() - next, IOV_MAX));
-    const ssize_t n = ::writev(fd, iov.data() + next, count);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return std::unexpected(errno_text(errno));
-    }
-    // Steps over what was written, which may end inside a piece.
-    auto left = static_cast<std::size_t>(n);
-    while (next < iov.size() && left >= iov[next].iov_len) {
-      left -= iov[next].iov_len;
-      ++next;
-    }
-    if (left > 0) {
-      iov[next].iov_base = static_cast<char*>(iov[next].iov_base) + left;
-      iov[next].iov_len -= left;
-    }
-  }
+// The rename needs only the folder's rights, so an existing file is checked as opening it for
+// writing would check it: by the effective user, whose rights the kernel weighs (root's too).
+std::expected<void, std::string> check_writable(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return {};
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 &&
+      (errno == EACCES || errno == EPERM || errno == EROFS))
+    return std::unexpected(errno_text(errno));
   return {};
 }
 
@@ -135,14 +112,31 @@ std::filesystem::path real_target(const std::filesystem::path& path) {
 
 } // namespace
 
+std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return std::unexpected(errno_text(errno));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,
                                                    std::string_view bytes) {
-  return write_file_atomic(path, std::span<const std::string_view>(&bytes, 1));
+  return write_file_atomic(path, [&](int fd) { return write_all(fd, bytes); });
 }
 
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& link_or_file,
-                                                   std::span<const std::string_view> pieces) {
+                                                   const FileFiller& fill) {
   const std::filesystem::path path = real_target(link_or_file);
+  if (auto writable = check_writable(path); !writable) {
+    return writable;
+  }
   auto temp = create_temp_beside(path);
   if (!temp) {
     return std::unexpected(temp.error());
@@ -154,8 +148,8 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
       return std::unexpected(errno_text(errno));
     }
   }
-  if (auto written = write_all(temp->fd(), pieces); !written) {
-    return written;
+  if (auto filled = fill(temp->fd()); !filled) {
+    return filled;
   }
   if (::fsync(temp->fd()) != 0) {
     return std::unexpected(errno_text(errno));
@@ -168,6 +162,7 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
   }
   temp->commit();
   sync_directory(path.parent_path());
+  remove_stale_temps(path);
   return {};
 }
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
-#include <span>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,14 +12,23 @@
 
 namespace plantora::util {
 
-// Writes `bytes` to a temporary file in the target's folder, flushes it to disk and renames it
-// over `path` (over the file a symbolic link names, keeping the link and the file's permissions).
-// On failure the earlier file is untouched, the temporary file is gone, and the error
-// is the system's description of the cause (e.g. "No such file or directory").
+// Fills a temporary file, given as a descriptor open for writing at its start; the error is the
+// cause, in the system's words where the system gave it.
+using FileFiller = std::function<std::expected<void, std::string>(int fd)>;
+
+// Fills a temporary file in the target's folder, flushes it to disk and renames it over `path`
+// (over the file a symbolic link names, keeping the link and the file's permissions). An existing
+// file that the user may not write is refused as a plain write would refuse it. On failure the
+// earlier file is untouched, the temporary file is gone, and the error is the system's
+// description of the cause (e.g. "Permission denied"). A success also removes the temporary files
+// of this target that earlier saves, since killed, left behind.
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,
+                                                   const FileFiller& fill);
+// The same with the whole content at hand.
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,
                                                    std::string_view bytes);
-// The same for a file made of several pieces, written one after the other.
-std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,
-                                                   std::span<const std::string_view> pieces);
+
+// Writes all of `bytes` at the descriptor's position; the error is the system's text.
+std::expected<void, std::string> write_all(int fd, std::string_view bytes);
 
 } // namespace plantora::util

@@ -3,11 +3,14 @@
 
 #include "document/floors_json.hpp"
 #include "exporting/floor_svg.hpp"
+#include "util/atomic_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace plantora::document::svj {
@@ -66,6 +69,97 @@ TEST(SvjWriter, DefaultProjectHasFiveMembersInOrder) {
             "{\n  \"name\": \"Untitled Project\",\n  \"selected_floor_index\": 0\n}");
 }
 
+// Large members go out in many pieces; the file holds exactly the texts the whole-text writers
+// make.
+TEST(SvjWriter, AStreamedSaveHoldsTheWholeTexts) {
+  Project project = Project::make_default();
+  Floor& ground = project.floors_mut()[0];
+  for (int i = 0; i < 20'000; ++i) {
+    drawing::Element& e = ground.elements.emplace_back();
+    e.id = "room_" + std::to_string(i + 1);
+    e.name = "Room " + std::to_string(i + 1);
+    e.shape = drawing::Rect{static_cast<float>(i % 100) * 9.5f, static_cast<float>(i / 100), 8, 1};
+  }
+  int pieces = 0;
+  write_floors_json(project.floors(), [&](std::string_view) { return ++pieces > 0; });
+  EXPECT_GT(pieces, 4);
+
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("plantora_streamed_" + std::to_string(::getpid()) + ".svj");
+  ASSERT_TRUE(save_project(project, path, util::TestWallClock()));
+  const auto bytes = util::read_file(path, std::size_t{1} << 30);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(bytes);
+  const auto members = members_of(*bytes);
+  ASSERT_EQ(members.size(), 5u);
+  EXPECT_TRUE(members[0].content == *project.config().to_json_pretty());
+  EXPECT_TRUE(members[1].content == exporting::floor_to_svg(project.floors()[0]));
+  EXPECT_TRUE(members[2].content == floors_to_json(project.floors()));
+  EXPECT_EQ(*bytes, *save_project_to_bytes(project, util::TestWallClock()));
+}
+
+// A limit of the whole archive, end blocks included: what fits is written, what would pass it
+// is stopped before it passes, and a streamed member's producer is told to stop.
+TEST(SvjWriter, TheLimitStopsTheArchiveBeforeItPasses) {
+  const util::TestWallClock clock;
+  const auto write = [&](std::uint64_t limit, int& pieces_taken) {
+    tar::StringSink out;
+    tar::TarWriter w(clock, out, limit);
+    pieces_taken = 0;
+    auto r = w.add_streamed("big", [&](const util::TextSink& to) {
+      for (int i = 0; i < 10 && to(std::string(1000, 'x')); ++i)
+        ++pieces_taken;
+    });
+    if (r)
+      r = w.add("small", "y");
+    if (r)
+      r = w.finish();
+    return std::pair{r, out.bytes};
+  };
+  const std::uint64_t whole = 512 + 10'240 + 512 + 512 + 1024;
+  int taken = 0;
+  const auto [fits, bytes] = write(whole, taken);
+  ASSERT_TRUE(fits);
+  EXPECT_EQ(bytes.size(), whole);
+  EXPECT_EQ(members_of(bytes).at(0).content, std::string(10'000, 'x'));
+
+  const auto [end_blocks, partial] = write(whole - 1, taken);
+  ASSERT_FALSE(end_blocks);
+  EXPECT_EQ(end_blocks.error(),
+            "the archive would be larger than 12799 bytes, the most a project file may hold");
+  EXPECT_EQ(partial.size(), whole - 1024);
+
+  const auto [streamed, cut] = write(4096, taken);
+  ASSERT_FALSE(streamed);
+  EXPECT_EQ(taken, 3);
+  EXPECT_LE(cut.size(), 4096u);
+
+  EXPECT_EQ(tar::size_text(tar::max_archive_bytes), "4 GiB");
+}
+
+// A save stopped by the limit or by a full disk leaves the earlier file and no temporary file.
+TEST(SvjWriter, AStoppedArchiveLeavesTheEarlierFile) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("plantora_limit_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto target = dir / "plan.svj";
+  ASSERT_TRUE(util::write_file_atomic(target, "earlier"));
+  const util::TestWallClock clock;
+  const auto written = util::write_file_atomic(target, [&](int fd) {
+    tar::FileSink sink(fd);
+    tar::TarWriter w(clock, sink, 2048);
+    return w.add("a", std::string(2000, 'x'));
+  });
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(),
+            "the archive would be larger than 2048 bytes, the most a project file may hold");
+  EXPECT_EQ(util::read_file(target, 100).value(), "earlier");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                          std::filesystem::directory_iterator()),
+            1);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(SvjWriter, ProjectJsonHeaderBytes) {
   Project project = Project::make_default();
   const util::TestWallClock clock(1700000000);
@@ -106,27 +200,30 @@ TEST(SvjWriter, EveryMemberReadsTheClock) {
 
 TEST(SvjWriter, HugeTimesUseBase256AndNegativeTimesZero) {
   const util::TestWallClock far(std::int64_t{1} << 33);
-  tar::TarWriter big(far);
+  tar::StringSink big_out;
+  tar::TarWriter big(far, big_out);
   ASSERT_TRUE(big.add("a", "x"));
-  const std::string h = big.bytes().substr(0, 512);
+  const std::string h = big_out.bytes.substr(0, 512);
   EXPECT_EQ(static_cast<unsigned char>(h[136]), 0x80);
   EXPECT_EQ(h.substr(137, 6), std::string(6, '\0'));
   EXPECT_EQ(h.substr(143, 5), std::string("\x02\x00\x00\x00\x00", 5));
 
   const util::TestWallClock before_1970(-5);
-  tar::TarWriter old(before_1970);
+  tar::StringSink old_out;
+  tar::TarWriter old(before_1970, old_out);
   ASSERT_TRUE(old.add("a", ""));
-  EXPECT_EQ(old.bytes().substr(136, 12), std::string("00000000000\0", 12));
-  EXPECT_EQ(old.bytes().size(), 512u); // an empty member is its header alone
+  EXPECT_EQ(old_out.bytes.substr(136, 12), std::string("00000000000\0", 12));
+  EXPECT_EQ(old_out.bytes.size(), 512u); // an empty member is its header alone
 }
 
 TEST(SvjWriter, ContentOfWholeBlocksHasNoPadding) {
   const util::TestWallClock clock;
-  tar::TarWriter w(clock);
+  tar::StringSink out;
+  tar::TarWriter w(clock, out);
   const std::string block(512, 'x');
   ASSERT_TRUE(w.add("a", block));
   ASSERT_TRUE(w.add("b", "y"));
-  EXPECT_EQ(w.bytes().substr(1024, 1), "b");
+  EXPECT_EQ(out.bytes.substr(1024, 1), "b");
 }
 
 struct NameCase {
@@ -170,13 +267,14 @@ TEST(SvjWriter, FloorIdsBecomeMemberNames) {
 
 TEST(SvjWriter, AbsoluteNamesAreRefused) {
   const util::TestWallClock clock;
-  tar::TarWriter w(clock);
+  tar::StringSink out;
+  tar::TarWriter w(clock, out);
   for (const char* name : {"/etc/passwd", "\\x", "C:x"}) {
     const auto r = add_file_to_tar(w, name, "");
     ASSERT_FALSE(r) << name;
     EXPECT_EQ(r.error().message, "paths in archives must be relative when setting path for ");
   }
-  EXPECT_TRUE(w.bytes().empty());
+  EXPECT_TRUE(out.bytes.empty());
 }
 
 } // namespace

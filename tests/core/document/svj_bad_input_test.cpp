@@ -21,6 +21,15 @@ std::string default_archive() {
   return *save_project_to_bytes(p, util::TestWallClock());
 }
 
+// The checksum of a header block made right again after an edit.
+void fix_checksum(char* h) {
+  std::memset(h + 148, ' ', 8);
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < tar::block_size; ++i)
+    sum += static_cast<unsigned char>(h[i]);
+  std::snprintf(h + 148, 8, "%07o", sum);
+}
+
 // A header of our writer with one field overwritten and the checksum made right again.
 std::string header(std::string_view name, std::uint64_t size, char type = '\0',
                    std::string_view size_field = {}) {
@@ -29,11 +38,7 @@ std::string header(std::string_view name, std::uint64_t size, char type = '\0',
   h[156] = type;
   if (!size_field.empty())
     std::memcpy(h + 124, size_field.data(), size_field.size());
-  std::memset(h + 148, ' ', 8);
-  unsigned sum = 0;
-  for (char c : h)
-    sum += static_cast<unsigned char>(c);
-  std::snprintf(h + 148, 8, "%07o", sum);
+  fix_checksum(h);
   return std::string(h, sizeof h);
 }
 
@@ -91,10 +96,6 @@ TEST(SvjBadInput, RefusedWithAClearText) {
            padded(pax_record("size", "999999")) + header("config.json", 0) +
            std::string(1024, '\0'),
        "I/O error: truncated archive: a member claims 999999 bytes where 1024 remain at byte 1024"},
-      {"kept member over the cap",
-       header("config.json", (std::uint64_t{64} << 20) + 1) +
-           padded(std::string((std::uint64_t{64} << 20) + 1, ' ')) + std::string(1024, '\0'),
-       "I/O error: archive member config.json is larger than 64 MiB"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,6 +104,57 @@ TEST(SvjBadInput, RefusedWithAClearText) {
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().to_string(), c.error);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  }
+}
+
+// 2^40 in the GNU base-256 form of a 12-byte field.
+const std::string_view two_to_the_40("\x80\0\0\0\0\0\x01\0\0\0\0\0", 12);
+
+// An old GNU sparse member: 10 stored bytes at the end of a file of 2^40 bytes of holes.
+std::string gnu_sparse(std::string_view name) {
+  std::string h = header(name, 10, 'S');
+  std::memcpy(h.data() + 386, "\x80\0\0\0\0\0\0\xff\xff\xff\xff\xf6", 12); // offset
+  std::memcpy(h.data() + 398, "00000000012", 12);                          // bytes
+  std::memcpy(h.data() + 483, two_to_the_40.data(), 12);                   // real size
+  fix_checksum(h.data());
+  return h + padded("0123456789");
+}
+
+// The pax form (format 1.0): the map and the 10 stored bytes in the data, 2^40 bytes in all.
+std::string pax_sparse(std::string_view name) {
+  const std::string records =
+      pax_record("GNU.sparse.major", "1") + pax_record("GNU.sparse.minor", "0") +
+      pax_record("GNU.sparse.name", name) + pax_record("GNU.sparse.realsize", "1099511627776");
+  std::string data = padded("1\n1099511627766\n10\n") + "0123456789";
+  return header("pax", records.size(), 'x') + padded(records) +
+         header("GNUSparseFile.0/x", data.size(), '0') + padded(data);
+}
+
+// The other pax forms: a real size, or a map of the holes, given for plain stored bytes.
+std::string pax_real_size(std::string_view name, std::string_view key, std::string_view value) {
+  const std::string records = pax_record(key, value);
+  return header("pax", records.size(), 'x') + padded(records) + header(name, 10, '0') +
+         padded("0123456789");
+}
+
+// Holes never stored must not be read as if they were; the program writes no sparse member.
+TEST(SvjBadInput, SparseMembersAreRefusedKeptOrNot) {
+  const std::string good = default_archive();
+  const std::string members = good.substr(0, good.size() - 1024);
+  for (const auto& [what, sparse] :
+       {std::pair{"GNU, dropped", gnu_sparse("notes.txt")},
+        {"GNU, kept", gnu_sparse("config.json")},
+        {"pax, dropped", pax_sparse("notes.txt")},
+        {"pax, kept", pax_sparse("config.json")},
+        {"star real size, dropped", pax_real_size("notes.txt", "SCHILY.realsize", "1099511627776")},
+        {"star real size, kept", pax_real_size("config.json", "SCHILY.realsize", "1099511627776")},
+        {"Solaris holes", pax_real_size("notes.txt", "SUN.holesdata", "0 1099511627766")}}) {
+    SCOPED_TRACE(what);
+    const auto start = std::chrono::steady_clock::now();
+    const auto read = load_project_from_bytes(members + sparse + std::string(1024, '\0'));
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().to_string(), "I/O error: sparse archive members are not supported");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
   }
 }
 
@@ -141,16 +193,21 @@ TEST_F(SvjBadFiles, DirectoriesAndHugeFiles) {
   ASSERT_FALSE(dir);
   EXPECT_EQ(dir.error().to_string(), "I/O error: Is a directory");
 
-  // 2 GB of nothing (a sparse file): refused by its size before a byte is read.
+  // Files of nothing (sparse files): one byte past what a save may write is refused by its size
+  // before a byte is read; the largest a save may write is read (and found empty).
   const fs::path huge = dir_ / "huge.svj";
-  std::ofstream(huge).close();
-  fs::resize_file(huge, std::uint64_t{2} << 30);
-  const auto start = std::chrono::steady_clock::now();
-  const auto big = load_project(huge);
-  ASSERT_FALSE(big);
-  EXPECT_EQ(big.error().to_string(),
-            "I/O error: the file is larger than 1 GiB, not a project archive");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  for (const auto& [size, error] :
+       {std::pair{tar::max_archive_bytes + 1,
+                  "I/O error: the file is larger than 4 GiB, not a project archive"},
+        {tar::max_archive_bytes, "Missing file in archive: config.json"}}) {
+    std::ofstream(huge).close();
+    fs::resize_file(huge, size);
+    const auto start = std::chrono::steady_clock::now();
+    const auto big = load_project(huge);
+    ASSERT_FALSE(big);
+    EXPECT_EQ(big.error().to_string(), error);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  }
 }
 
 TEST_F(SvjBadFiles, AFullDiskLeavesTheEarlierFileWhole) {

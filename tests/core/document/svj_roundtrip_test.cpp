@@ -1,11 +1,13 @@
 // Save, open and save again: the same bytes apart from the times.
 #include "document/svj.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <random>
@@ -232,6 +234,34 @@ TEST(SvjRoundTrip, ExtremeFiniteValuesOpenAgainUnchanged) {
     ASSERT_TRUE(archives);
     EXPECT_TRUE(archives->first == archives->second);
   }
+}
+
+// A plan of 100,000 traced rooms makes members far past 64 MiB; a file is written and read, as
+// the program does.
+TEST(SvjRoundTrip, ATracedPlanOf100000RoomsOpensAgain) {
+  Project project = Project::make_default();
+  Floor& ground = project.floors_mut()[0];
+  ground.elements.reserve(100'000);
+  for (int i = 0; i < 100'000; ++i) {
+    Element& e = ground.elements.emplace_back();
+    e.id = "room_" + std::to_string(i + 1);
+    e.name = "Room " + std::to_string(i + 1);
+    const float x = static_cast<float>(i % 300) * 11.25f;
+    const float y = static_cast<float>(i / 300) * 7.5f;
+    Polygon p;
+    p.points = {{x, y},         {x + 4, y},     {x + 4.5f, y + 1}, {x + 9, y + 1},
+                {x + 9, y + 6}, {x + 3, y + 6}, {x + 3, y + 3.5f}, {x, y + 3.5f}};
+    e.shape = std::move(p);
+  }
+  const testing::TempDir dir;
+  const std::filesystem::path path = dir.path / "rooms.svj";
+  ASSERT_TRUE(save_project(project, path, util::TestWallClock()));
+  EXPECT_GT(std::filesystem::file_size(path), std::uint64_t{100} << 20);
+  const auto opened = load_project(path);
+  ASSERT_TRUE(opened) << opened.error().to_string();
+  EXPECT_EQ(opened->config().floors.at(0).rooms.size(), 100'000u);
+  EXPECT_TRUE(opened->floors() == project.floors());
+  EXPECT_TRUE(opened->config() == project.config());
 }
 
 } // namespace

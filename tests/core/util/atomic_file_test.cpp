@@ -1,16 +1,25 @@
 #include "util/atomic_file.hpp"
+#include "util/temp_beside.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <functional>
+#include <grp.h>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace plantora::util {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The user that the permission tests take on when they run as root ("nobody").
+constexpr uid_t plain_user = 65534;
 
 class AtomicFile : public ::testing::Test {
 protected:
@@ -121,6 +130,119 @@ TEST_F(AtomicFile, ReadIsBounded) {
   EXPECT_FALSE(read_file(p, 9).has_value());
   EXPECT_FALSE(read_file(dir_ / "missing", 10).has_value());
   EXPECT_FALSE(read_file(dir_, 10).has_value());
+}
+
+// Runs `write` in a child process as an unprivileged user when the tests run as root, since root
+// may write any file; the result comes back through a pipe ("" for success). Empty when the user
+// cannot be changed.
+std::optional<std::string>
+as_plain_user(const std::function<std::expected<void, std::string>()>& write) {
+  if (::geteuid() != 0) {
+    const auto r = write();
+    return r ? std::string() : r.error();
+  }
+  int fds[2];
+  if (::pipe(fds) != 0)
+    return std::nullopt;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(plain_user) != 0 || ::setuid(plain_user) != 0)
+      ::_exit(2);
+    const auto r = write();
+    const std::string text = r ? std::string() : r.error();
+    (void)!::write(fds[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return std::nullopt;
+  return text;
+}
+
+TEST_F(AtomicFile, AFileTheUserMayNotWriteIsLeftAsItIs) {
+  fs::permissions(dir_, fs::perms::all); // the folder is the user's to write in
+  const bool root = ::geteuid() == 0;
+  const uid_t user = root ? plain_user : ::geteuid();
+  struct Case {
+    const char* name;
+    fs::perms mode;
+    bool owned_by_user;
+    const char* error; // "" when the save goes through
+  };
+  const Case cases[] = {
+      {"read-only.svj", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+       true, "Permission denied"},
+      {"theirs.svj",
+       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+           fs::perms::others_read,
+       false, "Permission denied"},
+      {"mine.svj", fs::perms::owner_read | fs::perms::owner_write, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.owned_by_user && !root)
+      continue; // only root can give a file to someone else
+    const fs::path target = dir_ / c.name;
+    put(target, "earlier");
+    fs::permissions(target, c.mode);
+    if (c.owned_by_user) {
+      ASSERT_EQ(::chown(target.c_str(), user, static_cast<gid_t>(-1)), 0);
+    }
+    const auto result = as_plain_user([&] { return write_file_atomic(target, "new"); });
+    if (!result)
+      GTEST_SKIP() << "cannot run as another user here";
+    EXPECT_EQ(*result, c.error);
+    EXPECT_EQ(read_file(target, 100).value(), *c.error ? "earlier" : "new");
+    EXPECT_EQ(fs::status(target).permissions(), c.mode);
+  }
+  EXPECT_EQ(entries(), (std::vector<std::string>{"mine.svj", "read-only.svj", "theirs.svj"}));
+}
+
+// A writer killed mid-save leaves its temporary file; the next good save of the same target
+// takes away those whose process is gone, and nothing else.
+TEST_F(AtomicFile, LeftoversOfKilledSavesGoWithTheNextGoodSave) {
+  const pid_t gone = ::fork();
+  if (gone == 0)
+    ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+
+  const fs::path target = dir_ / "plan.svj";
+  const std::string left = temp_name(target, gone, 3);
+  const std::vector<std::string> kept = {
+      temp_name(target, ::getpid(), 9),       // a save still running
+      temp_name(dir_ / "other.svj", gone, 1), // another target's
+      ".plan.svj." + std::to_string(gone) + ".x.tmp",
+      ".plan.svj." + std::to_string(gone) + ".3.tmp.bak",
+      "plan.svj." + std::to_string(gone) + ".3.tmp",
+  };
+  put(dir_ / left, "half an archive");
+  for (const std::string& name : kept)
+    put(dir_ / name, "x");
+  fs::create_directory(dir_ / temp_name(target, gone, 4));
+  fs::create_symlink("plan.svj", dir_ / temp_name(target, gone, 5));
+
+  // A failed save removes nothing.
+  const auto failed = write_file_atomic(
+      target, [](int) -> std::expected<void, std::string> { return std::unexpected("no"); });
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(fs::exists(dir_ / left));
+
+  ASSERT_TRUE(write_file_atomic(target, "whole"));
+  std::vector<std::string> expected = kept;
+  expected.push_back("plan.svj");
+  expected.push_back(temp_name(target, gone, 4));
+  expected.push_back(temp_name(target, gone, 5));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(), expected);
 }
 
 } // namespace
