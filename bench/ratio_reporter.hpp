@@ -98,11 +98,8 @@ private:
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
+    for (const Run& run : runs)
       figures.add(run);
-      if (const auto f = figures.figure(figure_name(run)))
-        times[figure_name(run)] = f->cpu_seconds;
-    }
     ConsoleReporter::ReportRuns(runs);
   }
 
@@ -117,8 +114,6 @@ public:
   }
 
   RatioFigures figures;
-  // CPU seconds per benchmark, for older callers; ratio() also minds the clock.
-  std::map<std::string, double> times;
 };
 
 } // namespace plantora::bench

@@ -296,10 +296,8 @@ using plantora::bench::RatioReporter;
 
 void print_ratio(const RatioReporter& reporter, const char* what, const std::string& ours,
                  const std::string& reference) {
-  const auto a = reporter.times.find(ours);
-  const auto b = reporter.times.find(reference);
-  if (a != reporter.times.end() && b != reporter.times.end())
-    std::printf("%s: ours / libarchive = %.2f\n", what, a->second / b->second);
+  if (const auto r = reporter.ratio(ours, reference))
+    std::printf("%s: ours / libarchive = %.2f\n", what, *r);
 }
 
 } // namespace
