@@ -3,6 +3,7 @@
 #include "imaging/picture_header.hpp"
 #include "imaging/pixel_limits.hpp"
 #include "importing/svg_reader.hpp"
+#include "util/hex_digit.hpp"
 
 #include <pugixml.hpp>
 
@@ -42,21 +43,14 @@ std::size_t find_nocase(std::string_view text, std::string_view word, std::size_
   return std::string_view::npos;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  c = lower(c);
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
 std::string percent_decoded(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+    if (text[i] == '%' && i + 2 < text.size() && util::hex_digit_value(text[i + 1]) >= 0 &&
+        util::hex_digit_value(text[i + 2]) >= 0) {
+      out += static_cast<char>(util::hex_digit_value(text[i + 1]) * 16 +
+                               util::hex_digit_value(text[i + 2]));
       i += 2;
     } else {
       out += text[i];
@@ -225,8 +219,8 @@ private:
         const bool hex = ref.size() > 1 && (ref[1] == 'x' || ref[1] == 'X');
         std::uint32_t code = 0;
         for (std::size_t k = hex ? 2 : 1; k < ref.size() && code < 0x110000; ++k) {
-          code =
-              code * (hex ? 16 : 10) + static_cast<std::uint32_t>(std::max(0, hex_value(ref[k])));
+          code = code * (hex ? 16 : 10) +
+                 static_cast<std::uint32_t>(std::max(0, util::hex_digit_value(ref[k])));
         }
         // Only ASCII can spell a URL's scheme and base64; anything else stands as one byte.
         out += code < 0x80 ? static_cast<char>(code) : '?';

@@ -1,6 +1,7 @@
 #include "importing/svg_color.hpp"
 
 #include "importing/svg_number.hpp"
+#include "util/hex_digit.hpp"
 
 #include <algorithm>
 #include <array>
@@ -167,29 +168,19 @@ constexpr std::array kNamed = std::to_array<Named>({
     {"yellowgreen", {154, 205, 50}},
 });
 
-int hex(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
 std::optional<RgbaColor> from_hex(std::string_view h) {
   for (char c : h) {
-    if (hex(c) < 0) {
+    if (util::hex_digit_value(c) < 0) {
       return std::nullopt;
     }
   }
   const auto two = [&](std::size_t i) {
-    return static_cast<std::uint8_t>(hex(h[i]) * 16 + hex(h[i + 1]));
+    return static_cast<std::uint8_t>(util::hex_digit_value(h[i]) * 16 +
+                                     util::hex_digit_value(h[i + 1]));
   };
-  const auto one = [&](std::size_t i) { return static_cast<std::uint8_t>(hex(h[i]) * 17); };
+  const auto one = [&](std::size_t i) {
+    return static_cast<std::uint8_t>(util::hex_digit_value(h[i]) * 17);
+  };
   switch (h.size()) {
   case 3:
     return RgbaColor{{one(0), one(1), one(2)}, 1.0};

@@ -1,4 +1,5 @@
 // Strings: escapes, surrogate pairs and the check that the text is UTF-8.
+#include "util/hex_digit.hpp"
 #include "util/utf8.hpp"
 #include "json/reader.hpp"
 
@@ -14,16 +15,6 @@ constexpr std::array<bool, 256> make_plain_table() {
   return t;
 }
 constexpr std::array<bool, 256> plain_byte = make_plain_table();
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 } // namespace
 
@@ -146,7 +137,7 @@ bool Reader::read_hex4(std::uint32_t& out) {
   out = 0;
   bool valid = true;
   for (int k = 0; k < 4; ++k) {
-    const int v = hex_value(text_[pos_++]);
+    const int v = util::hex_digit_value(text_[pos_++]);
     valid = valid && v >= 0;
     out = out << 4 | static_cast<std::uint32_t>(v & 15);
   }
