@@ -1,5 +1,6 @@
 #include "platform/gtk_file_dialogs.hpp"
 
+#include "util/ascii_case.hpp"
 #include "util/log.hpp"
 
 #include <gtk/gtk.h>
@@ -59,8 +60,8 @@ std::string gtk_filter_pattern(const std::string& extension) {
   // GTK 3 matches patterns case by case: "plan.JPG" must pass the "jpg" filter too.
   std::string pattern = "*.";
   for (const char c : extension) {
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    const char lower = util::ascii_lower(c);
+    const char upper = util::ascii_upper(c);
     if (lower == upper) {
       pattern += c;
     } else {

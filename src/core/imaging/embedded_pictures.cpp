@@ -3,6 +3,7 @@
 #include "imaging/picture_header.hpp"
 #include "imaging/pixel_limits.hpp"
 #include "importing/svg_reader.hpp"
+#include "util/ascii_case.hpp"
 #include "util/hex_digit.hpp"
 
 #include <pugixml.hpp>
@@ -22,10 +23,6 @@ constexpr std::size_t entity_allowance = 1024 * 1024;
 
 using Result = std::expected<void, std::string>;
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
@@ -33,7 +30,7 @@ bool is_space(char c) {
 std::size_t find_nocase(std::string_view text, std::string_view word, std::size_t from) {
   for (std::size_t i = from; i + word.size() <= text.size(); ++i) {
     std::size_t k = 0;
-    while (k < word.size() && lower(text[i + k]) == word[k]) {
+    while (k < word.size() && util::ascii_lower(text[i + k]) == word[k]) {
       ++k;
     }
     if (k == word.size()) {

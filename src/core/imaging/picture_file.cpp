@@ -1,6 +1,7 @@
 #include "imaging/picture_file.hpp"
 #include "util/file_read.hpp"
 
+#include "util/ascii_case.hpp"
 #include "util/utf8.hpp"
 
 #include <sys/stat.h>
@@ -52,9 +53,7 @@ std::string picture_extension(std::string_view path) {
     return {};
   }
   for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
+    c = util::ascii_lower(c);
   }
   return ext;
 }

@@ -1,6 +1,7 @@
 #include "importing/svg_color.hpp"
 
 #include "importing/svg_number.hpp"
+#include "util/ascii_case.hpp"
 #include "util/hex_digit.hpp"
 
 #include <algorithm>
@@ -234,15 +235,6 @@ std::optional<RgbaColor> from_function(std::string_view args) {
   return RgbaColor{{channel(v[0]), channel(v[1]), channel(v[2])}, alpha};
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return lower(x) == lower(y);
-  });
-}
-
 } // namespace
 
 std::optional<RgbaColor> parse_color(std::string_view text) {
@@ -253,12 +245,13 @@ std::optional<RgbaColor> parse_color(std::string_view text) {
   const std::size_t open = text.find('(');
   if (open != std::string_view::npos) {
     const std::string_view name = trim(text.substr(0, open));
-    if (!text.ends_with(')') || !(iequals(name, "rgb") || iequals(name, "rgba"))) {
+    if (!text.ends_with(')') ||
+        !(util::equals_ignoring_case(name, "rgb") || util::equals_ignoring_case(name, "rgba"))) {
       return std::nullopt;
     }
     return from_function(text.substr(open + 1, text.size() - open - 2));
   }
-  if (iequals(text, "transparent")) {
+  if (util::equals_ignoring_case(text, "transparent")) {
     return RgbaColor{{0, 0, 0}, 0.0};
   }
   if (text.size() > 20) {
@@ -266,8 +259,7 @@ std::optional<RgbaColor> parse_color(std::string_view text) {
   }
   char lower[21];
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    lower[i] = util::ascii_lower(text[i]);
   }
   const std::string_view key(lower, text.size());
   const auto it = std::ranges::lower_bound(kNamed, key, {}, &Named::name);

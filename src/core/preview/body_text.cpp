@@ -1,5 +1,6 @@
 #include "preview/body_text.hpp"
 
+#include "util/ascii_case.hpp"
 #include "util/utf8.hpp"
 
 #include <iconv.h>
@@ -370,10 +371,6 @@ std::string decode_x_user_defined(std::string_view bytes) {
   return out;
 }
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool is_http_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
@@ -391,7 +388,7 @@ std::string_view trim(std::string_view s) {
 std::string_view encoding_for_label(std::string_view label) {
   std::string key;
   for (const char c : trim(label))
-    key.push_back(lower(c));
+    key.push_back(util::ascii_lower(c));
   const auto it =
       std::lower_bound(LABELS.begin(), LABELS.end(), key,
                        [](const Label& l, const std::string& k) { return l.label < k; });
@@ -412,7 +409,7 @@ std::string charset_of(std::string_view content_type) {
       continue;
     std::string name;
     for (const char c : trim(param.substr(0, eq)))
-      name.push_back(lower(c));
+      name.push_back(util::ascii_lower(c));
     if (name != "charset")
       continue;
     std::string_view value = trim(param.substr(eq + 1));

@@ -1,4 +1,5 @@
 #include "preview/sensor_number.hpp"
+#include "util/ascii_case.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -8,19 +9,6 @@
 namespace plantora::preview {
 
 namespace {
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    if (c != b[i])
-      return false;
-  }
-  return true;
-}
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -35,10 +23,10 @@ std::optional<double> parse_sensor_number(std::string_view text) {
     negative = rest[0] == '-';
     rest.remove_prefix(1);
   }
-  if (iequals(rest, "inf") || iequals(rest, "infinity"))
+  if (util::equals_ignoring_case(rest, "inf") || util::equals_ignoring_case(rest, "infinity"))
     return negative ? -std::numeric_limits<double>::infinity()
                     : std::numeric_limits<double>::infinity();
-  if (iequals(rest, "nan"))
+  if (util::equals_ignoring_case(rest, "nan"))
     return negative ? -std::numeric_limits<double>::quiet_NaN()
                     : std::numeric_limits<double>::quiet_NaN();
 

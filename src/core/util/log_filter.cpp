@@ -1,4 +1,5 @@
 #include "util/log_filter.hpp"
+#include "util/ascii_case.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,13 +17,6 @@ std::string_view trim(std::string_view s) {
   }
   const auto last = s.find_last_not_of(space);
   return s.substr(first, last - first + 1);
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
 }
 
 // "plantora::ui" covers itself and "plantora::ui::canvas", not "plantora::uix".
