@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace plantora::app {
@@ -43,24 +44,29 @@ float show_sensor_palette(std::optional<preview::SensorType>& placing, bool dark
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, GRID_SPACING);
   FontScope strong(ui::fonts().strong);
   // A grid: the second column starts after the widest button of the first.
+  constexpr std::size_t count = preview::ALL_SENSOR_TYPES.size();
+  std::array<std::string, count> texts;
+  std::array<ImVec2, count> sizes;
   float columns[2] = {0.0f, 0.0f};
-  for (std::size_t i = 0; i < preview::ALL_SENSOR_TYPES.size(); ++i)
-    columns[i % 2] = std::max(
-        columns[i % 2],
-        button_size(button_text(preview::sensor_type_info(preview::ALL_SENSOR_TYPES[i]))).x);
+  for (std::size_t i = 0; i < count; ++i) {
+    texts[i] = button_text(preview::sensor_type_info(preview::ALL_SENSOR_TYPES[i]));
+    sizes[i] = button_size(texts[i]);
+    columns[i % 2] = std::max(columns[i % 2], sizes[i].x);
+  }
   const float left = ImGui::GetCursorPosX();
   int column = 0;
-  for (const preview::SensorType type : preview::ALL_SENSOR_TYPES) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const preview::SensorType type = preview::ALL_SENSOR_TYPES[i];
     const auto info = preview::sensor_type_info(type);
     const bool armed = placing == type;
-    const std::string text = button_text(info);
+    const std::string& text = texts[i];
     ImGui::PushStyleColor(ImGuiCol_Text,
                           im_vec4(armed ? ARMED_TEXT : pal.noninteractive.fg_stroke.color));
     ImGui::PushStyleColor(ImGuiCol_Button,
                           im_vec4(armed ? pal.selection_bg : pal.inactive.bg_fill));
     if (column == 1)
       ImGui::SameLine(left + columns[0] + GRID_SPACING.x);
-    const bool clicked = ImGui::Button(text.c_str(), button_size(text));
+    const bool clicked = ImGui::Button(text.c_str(), sizes[i]);
     ImGui::PopStyleColor(2);
     probe_item("sensors/" + std::string(info.key), text, true, armed);
     if (ImGui::IsItemHovered())
