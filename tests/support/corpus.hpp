@@ -1,6 +1,8 @@
 #pragma once
 // Files of a test folder read whole, and the fuzzing corpora under tests/corpus replayed.
 
+#include "support/deadline.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +20,8 @@ inline std::string read_binary_file(const std::filesystem::path& path) {
   return buf.str();
 }
 
-// Calls `check` with every input of tests/corpus/`corpus`, each traced by its file name.
+// Calls `check` with every input of tests/corpus/`corpus`, each traced by its file name. Each
+// input is tried in a child process first, so one that hangs or crashes fails alone.
 inline void for_each_corpus_input(const std::string& corpus,
                                   const std::function<void(const std::string&)>& check) {
   const std::filesystem::path dir = std::filesystem::path(PLANTORA_TEST_DIR "/corpus") / corpus;
@@ -27,7 +30,12 @@ inline void for_each_corpus_input(const std::string& corpus,
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     SCOPED_TRACE(entry.path().filename().string());
     ++files;
-    check(read_binary_file(entry.path()));
+    const std::string bytes = read_binary_file(entry.path());
+    if (auto fault = fault_within(std::chrono::seconds(10), [&] { check(bytes); })) {
+      ADD_FAILURE() << *fault;
+      continue;
+    }
+    check(bytes);
   }
   EXPECT_GT(files, 0);
 }
