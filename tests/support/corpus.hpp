@@ -20,8 +20,8 @@ inline std::string read_binary_file(const std::filesystem::path& path) {
   return buf.str();
 }
 
-// Calls `check` with every input of tests/corpus/`corpus`, each traced by its file name. Each
-// input is tried in a child process first, so one that hangs or crashes fails alone.
+// Calls `check` with every input of tests/corpus/`corpus`, each traced by its file name and
+// bounded in time, so an input that hangs ends the run with its name.
 inline void for_each_corpus_input(const std::string& corpus,
                                   const std::function<void(const std::string&)>& check) {
   const std::filesystem::path dir = std::filesystem::path(PLANTORA_TEST_DIR "/corpus") / corpus;
@@ -30,12 +30,8 @@ inline void for_each_corpus_input(const std::string& corpus,
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     SCOPED_TRACE(entry.path().filename().string());
     ++files;
-    const std::string bytes = read_binary_file(entry.path());
-    if (auto fault = fault_within(std::chrono::seconds(10), [&] { check(bytes); })) {
-      ADD_FAILURE() << *fault;
-      continue;
-    }
-    check(bytes);
+    const Deadline deadline(entry.path().string(), std::chrono::seconds(10));
+    check(read_binary_file(entry.path()));
   }
   EXPECT_GT(files, 0);
 }

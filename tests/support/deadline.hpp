@@ -1,60 +1,47 @@
 #pragma once
-// Runs a piece of work in a child process and waits a bounded time for it, so that work which
-// never ends fails the test that started it instead of stopping the whole run. What the child's
-// assertions find is lost: a caller runs the work again itself once it is known to end.
+// A bound on the time a piece of work may take: should the work outlive it, the test process
+// ends at once with a message naming the work, so a hang fails the run instead of stopping it.
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <functional>
-#include <optional>
+#include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
 namespace plantora::testing {
 
-// Nothing when `work` returned within `patience`; otherwise what happened to it.
-inline std::optional<std::string> fault_within(std::chrono::milliseconds patience,
-                                               const std::function<void()>& work) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0)
-    return "fork failed";
-  if (pid == 0) {
-    try {
-      work();
-    } catch (...) {
-      _exit(3);
-    }
-    _exit(0);
+class Deadline {
+public:
+  Deadline(std::string what, std::chrono::milliseconds patience) : what_(std::move(what)) {
+    thread_ = std::thread([this, patience] {
+      std::unique_lock lock(mutex_);
+      if (wake_.wait_for(lock, patience, [this] { return done_; }))
+        return;
+      std::fprintf(stderr, "%s: did not end within %lld ms\n", what_.c_str(),
+                   static_cast<long long>(patience.count()));
+      std::fflush(stderr);
+      std::_Exit(124);
+    });
   }
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  int status = 0;
-  // Most work ends at once: look often at first, then less often.
-  auto pause = std::chrono::microseconds(20);
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid)
-      break;
-    if (done < 0)
-      return "lost the child process";
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return "did not end within " + std::to_string(patience.count()) + " ms";
+  ~Deadline() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
     }
-    std::this_thread::sleep_for(pause);
-    pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
+    wake_.notify_all();
+    thread_.join();
   }
-  if (WIFSIGNALED(status))
-    return "ended by signal " + std::to_string(WTERMSIG(status));
-  if (WEXITSTATUS(status) == 3)
-    return "ended by an exception";
-  return std::nullopt;
-}
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+
+private:
+  std::string what_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+};
 
 } // namespace plantora::testing

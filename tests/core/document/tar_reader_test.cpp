@@ -5,12 +5,15 @@
 
 #include "support/deadline.hpp"
 #include "support/tar_craft.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <new>
 
 namespace plantora::document::svj {
@@ -37,23 +40,27 @@ struct Form {
   std::string error; // shown form; empty: opens
 };
 
-// Each form ends at once with its result; a reader that hangs fails here instead of hanging.
+// Each form ends at once with its result, from memory and from a file (read in pieces); one
+// that hangs ends the run instead of hanging it.
 void expect_prompt(const std::vector<Form>& forms) {
+  const TempDir dir;
+  const std::filesystem::path file = dir.path / "form.svj";
   for (const Form& f : forms) {
-    SCOPED_TRACE(f.what);
-    if (auto fault = fault_within(std::chrono::seconds(5),
-                                  [&] { (void)load_project_from_bytes(f.bytes); })) {
-      ADD_FAILURE() << *fault;
-      continue;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    const auto read = load_project_from_bytes(f.bytes);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-    if (f.error.empty()) {
-      EXPECT_TRUE(read) << read.error().to_string();
-    } else {
-      ASSERT_FALSE(read);
-      EXPECT_EQ(read.error().to_string(), f.error);
+    std::ofstream(file, std::ios::binary) << f.bytes;
+    for (const bool from_file : {false, true}) {
+      SCOPED_TRACE(f.what + (from_file ? ", file" : ", memory"));
+      const auto start = std::chrono::steady_clock::now();
+      const auto read = [&] {
+        const Deadline deadline(f.what, std::chrono::seconds(5));
+        return from_file ? load_project(file) : load_project_from_bytes(f.bytes);
+      }();
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+      if (f.error.empty()) {
+        EXPECT_TRUE(read) << read.error().to_string();
+      } else {
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().to_string(), f.error);
+      }
     }
   }
 }
