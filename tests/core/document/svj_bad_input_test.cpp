@@ -1,6 +1,7 @@
 // Project files from anywhere: cut short, hand-edited, other programs' files, hostile sizes.
 #include "document/svj.hpp"
 
+#include "support/deadline.hpp"
 #include "support/tar_craft.hpp"
 
 #include <gtest/gtest.h>
@@ -90,8 +91,8 @@ std::string pax_sparse(std::string_view name) {
 }
 
 // The other pax forms: a real size, with or without a map of the holes, for plain stored bytes.
-std::string pax_real_size(std::string_view name, const std::string& records) {
-  return tar_header("pax", records.size(), 'x') + tar_padded(records) + tar_header(name, 10, '0') +
+std::string pax_real_size(std::string_view name, const std::string& records, char type = 'x') {
+  return tar_header("pax", records.size(), type) + tar_padded(records) + tar_header(name, 10, '0') +
          tar_padded("0123456789");
 }
 
@@ -108,12 +109,16 @@ TEST(SvjBadInput, SparseMembersAreRefusedKeptOrNot) {
         {"pax, kept", pax_sparse("config.json")},
         {"star real size, dropped", pax_real_size("notes.txt", star_real_size)},
         {"star real size, kept", pax_real_size("config.json", star_real_size)},
+        {"star real size, Sun's header type", pax_real_size("notes.txt", star_real_size, 'X')},
         {"Solaris holes",
          pax_real_size("notes.txt",
                        pax_record("SUN.holesdata", " 0 1099511627766") + star_real_size)}}) {
     SCOPED_TRACE(what);
     const auto start = std::chrono::steady_clock::now();
-    const auto read = load_project_from_bytes(members + sparse + std::string(1024, '\0'));
+    const auto read = [&] {
+      const Deadline deadline(what, std::chrono::seconds(5));
+      return load_project_from_bytes(members + sparse + std::string(1024, '\0'));
+    }();
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().to_string(), "I/O error: sparse archive members are not supported");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
