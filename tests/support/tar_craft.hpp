@@ -36,12 +36,17 @@ inline std::string tar_header(std::string_view name, std::uint64_t size, char ty
   return std::string(h, sizeof h);
 }
 
-// The GNU real-size field, which only sparse members should carry, set to `bytes` (base 256).
-inline std::string with_real_size(std::string header, std::uint64_t bytes) {
+// A 12-byte numeric field at `at` set to `value` in the GNU base-256 form.
+inline void put_base256(std::string& header, std::size_t at, std::uint64_t value) {
   char field[12] = {'\x80'};
   for (int i = 0; i < 8; ++i)
-    field[4 + i] = static_cast<char>(bytes >> (56 - 8 * i));
-  std::memcpy(header.data() + 483, field, sizeof field);
+    field[4 + i] = static_cast<char>(value >> (56 - 8 * i));
+  std::memcpy(header.data() + at, field, sizeof field);
+}
+
+// The GNU real-size field, which only sparse members should carry, set to `bytes`.
+inline std::string with_real_size(std::string header, std::uint64_t bytes) {
+  put_base256(header, 483, bytes);
   fix_checksum(header.data());
   return header;
 }
@@ -62,11 +67,8 @@ inline std::string pax_record(std::string_view key, std::string_view value) {
 // An old GNU sparse member: 10 stored bytes at the end of `real_size` bytes, the rest holes.
 inline std::string gnu_sparse_member(std::string_view name, std::uint64_t real_size) {
   std::string h = with_real_size(tar_header(name, 10, 'S'), real_size);
-  char offset[12] = {'\x80'};
-  for (int i = 0; i < 8; ++i)
-    offset[4 + i] = static_cast<char>((real_size - 10) >> (56 - 8 * i));
-  std::memcpy(h.data() + 386, offset, sizeof offset);
-  std::memcpy(h.data() + 398, "00000000012", 12); // stored bytes of that piece
+  put_base256(h, 386, real_size - 10);            // where the stored piece begins
+  std::memcpy(h.data() + 398, "00000000012", 12); // and its length
   fix_checksum(h.data());
   return h + tar_padded("0123456789");
 }
