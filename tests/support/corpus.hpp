@@ -1,6 +1,8 @@
 #pragma once
 // Files of a test folder read whole, and the fuzzing corpora under tests/corpus replayed.
 
+#include "support/deadline.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +20,8 @@ inline std::string read_binary_file(const std::filesystem::path& path) {
   return buf.str();
 }
 
-// Calls `check` with every input of tests/corpus/`corpus`, each traced by its file name.
+// Calls `check` with every input of tests/corpus/`corpus`, each traced by its file name and
+// bounded in time, so an input that hangs ends the run with its name.
 inline void for_each_corpus_input(const std::string& corpus,
                                   const std::function<void(const std::string&)>& check) {
   const std::filesystem::path dir = std::filesystem::path(PLANTORA_TEST_DIR "/corpus") / corpus;
@@ -27,6 +30,7 @@ inline void for_each_corpus_input(const std::string& corpus,
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     SCOPED_TRACE(entry.path().filename().string());
     ++files;
+    const Deadline deadline(entry.path().string(), std::chrono::seconds(10));
     check(read_binary_file(entry.path()));
   }
   EXPECT_GT(files, 0);

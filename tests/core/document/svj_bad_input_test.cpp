@@ -1,6 +1,9 @@
 // Project files from anywhere: cut short, hand-edited, other programs' files, hostile sizes.
 #include "document/svj.hpp"
 
+#include "support/deadline.hpp"
+#include "support/tar_craft.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,43 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using namespace plantora::testing;
+
 std::string default_archive() {
   Project p = Project::make_default();
   return *save_project_to_bytes(p, util::TestWallClock());
-}
-
-// The checksum of a header block made right again after an edit.
-void fix_checksum(char* h) {
-  std::memset(h + 148, ' ', 8);
-  unsigned sum = 0;
-  for (std::size_t i = 0; i < tar::block_size; ++i)
-    sum += static_cast<unsigned char>(h[i]);
-  std::snprintf(h + 148, 8, "%07o", sum);
-}
-
-// A header of our writer with one field overwritten and the checksum made right again.
-std::string header(std::string_view name, std::uint64_t size, char type = '\0',
-                   std::string_view size_field = {}) {
-  char h[tar::block_size];
-  EXPECT_TRUE(tar::fill_header(h, name, size, 0));
-  h[156] = type;
-  if (!size_field.empty())
-    std::memcpy(h + 124, size_field.data(), size_field.size());
-  fix_checksum(h);
-  return std::string(h, sizeof h);
-}
-
-std::string padded(std::string content) {
-  content.append(tar::padded_size(content.size()) - content.size(), '\0');
-  return content;
-}
-
-std::string pax_record(std::string_view key, std::string_view value) {
-  // The length counts its own digits.
-  std::size_t len = key.size() + value.size() + 3;
-  len += std::to_string(len).size();
-  len = key.size() + value.size() + 3 + std::to_string(len).size();
-  return std::to_string(len) + " " + std::string(key) + "=" + std::string(value) + "\n";
 }
 
 struct BadCase {
@@ -66,36 +37,38 @@ TEST(SvjBadInput, RefusedWithAClearText) {
   std::string second_damaged = good;
   second_damaged[good.find(std::string("floors/ground.svg\0", 18)) + 2] ^=
       1; // inside the second header
-  const std::string huge_name(70000, 'n');
+  // Beyond what libarchive takes for a name or an extended header.
+  const std::string huge_name(std::size_t{2} << 20, 'n');
+  std::string volume_labels;
+  for (int i = 0; i < 40; ++i)
+    volume_labels += tar_header("label", 0, 'V');
   const std::string png = "\x89PNG\r\n\x1a\n" + std::string(600, '\x01');
 
   const std::vector<BadCase> cases = {
       {"empty", "", "I/O error: the file is empty, not a project archive"},
-      {"short text", "hello", "I/O error: not a tar archive: shorter than one header block"},
-      {"a picture", png, "I/O error: not a tar archive: header checksum mismatch"},
-      {"damaged second header", second_damaged,
-       "I/O error: damaged archive: header checksum mismatch at byte " +
-           std::to_string(good.find(std::string("floors/ground.svg\0", 18)))},
-      {"size no number", header("config.json", 0, '\0', "12x4"),
-       "I/O error: damaged archive: the size field is no number at byte 0"},
+      {"short text", "hello", "I/O error: Unrecognized archive format"},
+      {"a picture", png, "I/O error: Unrecognized archive format"},
+      {"damaged second header", second_damaged, "I/O error: Damaged tar archive"},
+      {"size no number", tar_header("config.json", 0, '\0', "12x4"),
+       "I/O error: Unrecognized archive format"},
       {"size beyond the file",
-       header("config.json", 0, '\0', std::string_view("\x80\0\0\0\0\0\0\x02\0\0\0\0", 12)),
-       "I/O error: truncated archive: a member claims 8589934592 bytes where 0 remain at byte 0"},
+       tar_header("config.json", 0, '\0', std::string_view("\x80\0\0\0\0\0\0\x02\0\0\0\0", 12)),
+       "I/O error: Truncated tar archive"},
       {"long name too long",
-       header("././@LongLink", huge_name.size(), 'L') + padded(huge_name) + header("x", 0) +
-           std::string(1024, '\0'),
-       "I/O error: member name longer than 65536 bytes at byte 0"},
+       tar_header("././@LongLink", huge_name.size(), 'L') + tar_padded(huge_name) +
+           tar_header("x", 0) + std::string(1024, '\0'),
+       "I/O error: Special header too large"},
       {"pax path too long",
-       header("pax", pax_record("path", huge_name).size(), 'x') +
-           padded(pax_record("path", huge_name)) + header("x", 0) + std::string(1024, '\0'),
-       "I/O error: member name longer than 65536 bytes at byte 0"},
-      {"pax record length wrong", header("pax", 12, 'x') + padded("99 path=abc\n") + header("x", 0),
-       "I/O error: damaged archive: bad extended header record at byte 0"},
+       tar_header("pax", pax_record("path", huge_name).size(), 'x') +
+           tar_padded(pax_record("path", huge_name)) + tar_header("x", 0) + std::string(1024, '\0'),
+       "I/O error: Special header too large"},
+      {"too many headers for one member", volume_labels + good,
+       "I/O error: Too many special headers"},
       {"pax size beyond the file",
-       header("pax", pax_record("size", "999999").size(), 'x') +
-           padded(pax_record("size", "999999")) + header("config.json", 0) +
+       tar_header("pax", pax_record("size", "999999").size(), 'x') +
+           tar_padded(pax_record("size", "999999")) + tar_header("config.json", 0) +
            std::string(1024, '\0'),
-       "I/O error: truncated archive: a member claims 999999 bytes where 1024 remain at byte 1024"},
+       "I/O error: Truncated tar archive"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,51 +80,45 @@ TEST(SvjBadInput, RefusedWithAClearText) {
   }
 }
 
-// 2^40 in the GNU base-256 form of a 12-byte field.
-const std::string_view two_to_the_40("\x80\0\0\0\0\0\x01\0\0\0\0\0", 12);
-
-// An old GNU sparse member: 10 stored bytes at the end of a file of 2^40 bytes of holes.
-std::string gnu_sparse(std::string_view name) {
-  std::string h = header(name, 10, 'S');
-  std::memcpy(h.data() + 386, "\x80\0\0\0\0\0\0\xff\xff\xff\xff\xf6", 12); // offset
-  std::memcpy(h.data() + 398, "00000000012", 12);                          // bytes
-  std::memcpy(h.data() + 483, two_to_the_40.data(), 12);                   // real size
-  fix_checksum(h.data());
-  return h + padded("0123456789");
-}
-
 // The pax form (format 1.0): the map and the 10 stored bytes in the data, 2^40 bytes in all.
 std::string pax_sparse(std::string_view name) {
   const std::string records =
       pax_record("GNU.sparse.major", "1") + pax_record("GNU.sparse.minor", "0") +
       pax_record("GNU.sparse.name", name) + pax_record("GNU.sparse.realsize", "1099511627776");
-  std::string data = padded("1\n1099511627766\n10\n") + "0123456789";
-  return header("pax", records.size(), 'x') + padded(records) +
-         header("GNUSparseFile.0/x", data.size(), '0') + padded(data);
+  std::string data = tar_padded("1\n1099511627766\n10\n") + "0123456789";
+  return tar_header("pax", records.size(), 'x') + tar_padded(records) +
+         tar_header("GNUSparseFile.0/x", data.size(), '0') + tar_padded(data);
 }
 
-// The other pax forms: a real size, or a map of the holes, given for plain stored bytes.
-std::string pax_real_size(std::string_view name, std::string_view key, std::string_view value) {
-  const std::string records = pax_record(key, value);
-  return header("pax", records.size(), 'x') + padded(records) + header(name, 10, '0') +
-         padded("0123456789");
+// The other pax forms: a real size, with or without a map of the holes, for plain stored bytes.
+std::string pax_real_size(std::string_view name, const std::string& records, char type = 'x') {
+  return tar_header("pax", records.size(), type) + tar_padded(records) + tar_header(name, 10, '0') +
+         tar_padded("0123456789");
 }
+
+const std::string star_real_size = pax_record("SCHILY.realsize", "1099511627776");
 
 // Holes never stored must not be read as if they were; the program writes no sparse member.
 TEST(SvjBadInput, SparseMembersAreRefusedKeptOrNot) {
   const std::string good = default_archive();
   const std::string members = good.substr(0, good.size() - 1024);
   for (const auto& [what, sparse] :
-       {std::pair{"GNU, dropped", gnu_sparse("notes.txt")},
-        {"GNU, kept", gnu_sparse("config.json")},
+       {std::pair{"GNU, dropped", gnu_sparse_member("notes.txt", std::uint64_t{1} << 40)},
+        {"GNU, kept", gnu_sparse_member("config.json", std::uint64_t{1} << 40)},
         {"pax, dropped", pax_sparse("notes.txt")},
         {"pax, kept", pax_sparse("config.json")},
-        {"star real size, dropped", pax_real_size("notes.txt", "SCHILY.realsize", "1099511627776")},
-        {"star real size, kept", pax_real_size("config.json", "SCHILY.realsize", "1099511627776")},
-        {"Solaris holes", pax_real_size("notes.txt", "SUN.holesdata", "0 1099511627766")}}) {
+        {"star real size, dropped", pax_real_size("notes.txt", star_real_size)},
+        {"star real size, kept", pax_real_size("config.json", star_real_size)},
+        {"star real size, Sun's header type", pax_real_size("notes.txt", star_real_size, 'X')},
+        {"Solaris holes",
+         pax_real_size("notes.txt",
+                       pax_record("SUN.holesdata", " 0 1099511627766") + star_real_size)}}) {
     SCOPED_TRACE(what);
     const auto start = std::chrono::steady_clock::now();
-    const auto read = load_project_from_bytes(members + sparse + std::string(1024, '\0'));
+    const auto read = [&] {
+      const Deadline deadline(what, std::chrono::seconds(5));
+      return load_project_from_bytes(members + sparse + std::string(1024, '\0'));
+    }();
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().to_string(), "I/O error: sparse archive members are not supported");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +245,38 @@ TEST_F(SvjTools, ReadsArchivesOfGnuTarAndBsdtar) {
   const auto read = load_project(dotted);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().to_string(), "Missing file in archive: config.json");
+}
+
+// A real file with a hole of 1 GiB, stored the ways GNU tar stores holes.
+TEST_F(SvjTools, SparseArchivesOfGnuTarAreRefused) {
+  if (!have("tar"))
+    GTEST_SKIP() << "no GNU tar on this machine";
+  const Project p = Project::make_default();
+  const fs::path src = dir_ / "src";
+  write(src / "config.json", *p.config().to_json_pretty());
+  write(src / "floors.json", floors_to_json(p.floors()));
+  write(src / "project.json", ProjectInfo{p.name, 0}.to_json());
+  {
+    std::ofstream notes(src / "notes.txt", std::ios::binary);
+    notes.seekp(std::int64_t{1} << 30);
+    notes << "after the hole";
+  }
+  const std::string files = "config.json floors.json notes.txt project.json";
+  for (const std::string form :
+       {"--format=gnu", "--format=pax --sparse-version=0.0", "--format=pax --sparse-version=0.1",
+        "--format=pax --sparse-version=1.0"}) {
+    SCOPED_TRACE(form);
+    const fs::path out = dir_ / "sparse.tar";
+    const auto [rc, text] =
+        run("tar -S " + form + " -cf " + quoted(out) + " -C " + quoted(src) + " " + files);
+    ASSERT_EQ(rc, 0) << text;
+    ASSERT_LT(fs::file_size(out), std::uintmax_t{1} << 20) << "the hole was stored";
+    const auto start = std::chrono::steady_clock::now();
+    const auto read = load_project(out);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().to_string(), "I/O error: sparse archive members are not supported");
+  }
 }
 
 } // namespace
