@@ -1,5 +1,6 @@
 #include "document/config.hpp"
 #include "document/config_writer.hpp"
+#include "document/floor_member.hpp"
 
 #include "json/reader.hpp"
 #include "json/record.hpp"
@@ -176,7 +177,7 @@ constexpr FieldReader<RoomConfig> room_fields[] = {
 constexpr auto room_record = record_reader("struct RoomConfig", room_fields);
 
 constexpr FieldReader<FloorConfig> floor_fields[] = {
-    {{"id"}, [](Reader& r, FloorConfig& floor) { return r.read_string_value(floor.id); }},
+    {{"id"}, [](Reader& r, FloorConfig& floor) { return read_floor_id(r, floor.id); }},
     {{"name"}, [](Reader& r, FloorConfig& floor) { return r.read_string_value(floor.name); }},
     {{"svg_path"},
      [](Reader& r, FloorConfig& floor) { return r.read_string_value(floor.svg_path); }},
@@ -234,7 +235,7 @@ constexpr auto plan_record = record_reader("struct FloorPlanConfig", plan_fields
 } // namespace
 
 std::string floor_svg_path(std::string_view floor_id) {
-  return "./floors/" + std::string(floor_id) + ".svg";
+  return "./" + floor_member_name(floor_id);
 }
 
 std::expected<std::string, std::string> FloorPlanConfig::to_json_pretty() const {

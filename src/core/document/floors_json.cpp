@@ -1,5 +1,6 @@
 #include "document/floors_json.hpp"
 
+#include "document/floor_member.hpp"
 #include "json/reader.hpp"
 #include "json/record.hpp"
 #include "json/writer.hpp"
@@ -383,7 +384,7 @@ constexpr FieldReader<Layer> layer_fields[] = {
 constexpr auto layer_record = record_reader("struct Layer", layer_fields);
 
 constexpr FieldReader<Floor> floor_fields[] = {
-    {{"id"}, [](Reader& r, Floor& f) { return r.read_string_value(f.id); }},
+    {{"id"}, [](Reader& r, Floor& f) { return read_floor_id(r, f.id); }},
     {{"name"}, [](Reader& r, Floor& f) { return r.read_string_value(f.name); }},
     {{"elements"},
      [](Reader& r, Floor& f) {

@@ -1,5 +1,6 @@
 #include "document/svj.hpp"
 
+#include "document/floor_member.hpp"
 #include "document/floors_json.hpp"
 #include "exporting/floor_svg.hpp"
 #include "util/atomic_file.hpp"
@@ -113,7 +114,7 @@ std::expected<void, SvjError> write_archive(const Project& project, const util::
     return r;
   for (const Floor& floor : project.floors()) {
     if (auto r = as_svj(archive.add_streamed(
-            "floors/" + floor.id + ".svg",
+            floor_member_name(floor.id),
             [&](const util::TextSink& to) { exporting::write_floor_svg(floor, to); }));
         !r)
       return r;

@@ -37,22 +37,23 @@ void put_number12(char* field, std::uint64_t v) {
   field[11] = '\0';
 }
 
-std::string path_error(std::string_view reason, std::string_view placed) {
-  std::string msg(reason);
-  msg += " when setting path for ";
-  msg += placed;
-  return msg;
-}
+// Why a name does not go into the name field, and how much of it was placed.
+struct NameFault {
+  std::string_view reason;
+  std::size_t placed;
+};
 
 // Components joined by "/" into the name field; empty and "." components dropped.
-std::expected<void, std::string> place_name(char* field, std::string_view name) {
+std::expected<void, NameFault> place_name(char* field, std::string_view name) {
   std::size_t used = 0;
-  const auto placed = [&] { return std::string_view(field, used); };
+  const auto fault = [&](std::string_view reason) {
+    return std::unexpected(NameFault{reason, used});
+  };
   if (!name.empty() && is_separator(name.front()))
-    return std::unexpected(path_error("paths in archives must be relative", placed()));
+    return fault("paths in archives must be relative");
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
-    return std::unexpected(path_error("paths in archives must be relative", placed()));
+    return fault("paths in archives must be relative");
   std::size_t i = 0;
   while (i < name.size()) {
     std::size_t end = i;
@@ -63,16 +64,16 @@ std::expected<void, std::string> place_name(char* field, std::string_view name) 
     if (part.empty() || part == ".")
       continue;
     if (part == "..")
-      return std::unexpected(path_error("paths in archives must not have `..`", placed()));
+      return fault("paths in archives must not have `..`");
     if (used > 0) {
       if (used == name_field)
-        return std::unexpected(path_error("provided value is too long", placed()));
+        return fault("provided value is too long");
       field[used++] = '/';
     }
     if (part.find('\0') != std::string_view::npos)
-      return std::unexpected(path_error("provided value contains a nul byte", placed()));
+      return fault("provided value contains a nul byte");
     if (part.size() > name_field - used)
-      return std::unexpected(path_error("provided value is too long", placed()));
+      return fault("provided value is too long");
     std::memcpy(field + used, part.data(), part.size());
     used += part.size();
   }
@@ -86,8 +87,12 @@ std::expected<void, std::string> fill_header(char (&header)[block_size], std::st
   std::memset(header, 0, block_size);
   std::memcpy(header + 257, "ustar ", 6);
   std::memcpy(header + 263, " ", 2);
-  if (auto placed = place_name(header, name); !placed)
-    return placed;
+  if (auto placed = place_name(header, name); !placed) {
+    std::string msg(placed.error().reason);
+    msg += " when setting path for ";
+    msg.append(header, placed.error().placed);
+    return std::unexpected(std::move(msg));
+  }
   std::memcpy(header + 100, "0000644", 8);
   put_number12(header + 124, size);
   put_number12(header + 136, mtime < 0 ? 0 : static_cast<std::uint64_t>(mtime));
@@ -102,6 +107,13 @@ std::expected<void, std::string> fill_header(char (&header)[block_size], std::st
   }
   header[155] = '\0';
   return {};
+}
+
+std::optional<std::string_view> member_name_fault(std::string_view name) {
+  char field[name_field];
+  if (auto placed = place_name(field, name); !placed)
+    return placed.error().reason;
+  return std::nullopt;
 }
 
 std::string size_text(std::uint64_t bytes) {

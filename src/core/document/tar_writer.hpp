@@ -89,6 +89,10 @@ private:
 std::expected<void, std::string> fill_header(char (&header)[block_size], std::string_view name,
                                              std::uint64_t size, std::int64_t mtime);
 
+// Why `name` cannot name a member (the reason of `fill_header`'s text, e.g. "provided value is
+// too long"); none when it can.
+std::optional<std::string_view> member_name_fault(std::string_view name);
+
 // A member's size rounded up to whole blocks.
 constexpr std::uint64_t padded_size(std::uint64_t size) {
   return (size + block_size - 1) / block_size * block_size;

@@ -94,5 +94,8 @@ private:
 
 // How a found value is named in "invalid type" messages: string "a\"b" and so on.
 std::string describe_string(std::string_view s);
+// The same without the word "string": the text in quotes, with quotes, backslashes and control
+// characters escaped.
+std::string quoted_for_message(std::string_view s);
 
 } // namespace plantora::json

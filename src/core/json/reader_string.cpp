@@ -19,7 +19,11 @@ constexpr std::array<bool, 256> plain_byte = make_plain_table();
 } // namespace
 
 std::string describe_string(std::string_view s) {
-  std::string out = "string \"";
+  return "string " + quoted_for_message(s);
+}
+
+std::string quoted_for_message(std::string_view s) {
+  std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
     case '"':

@@ -1,23 +1,20 @@
 #include "util/atomic_file.hpp"
 
+#include "util/in_place_write.hpp"
 #include "util/temp_beside.hpp"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace plantora::util {
 
 namespace {
 
-std::string errno_text(int err) {
-  return std::system_category().message(err);
-}
+// The most links followed to the file they name, as the system itself follows them.
+constexpr int max_link_hops = 40;
 
 // Closes the descriptor and removes the temporary file unless the write was committed.
 class TempFile {
@@ -31,12 +28,7 @@ public:
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   TempFile& operator=(TempFile&&) = delete;
-  ~TempFile() {
-    close_fd();
-    if (!committed_) {
-      ::unlink(path_.c_str());
-    }
-  }
+  ~TempFile() { discard(); }
   int fd() const { return fd_; }
   const std::filesystem::path& path() const { return path_; }
   int close_fd() {
@@ -48,6 +40,12 @@ public:
     return rc;
   }
   void commit() { committed_ = true; }
+  void discard() {
+    close_fd();
+    if (!committed_)
+      ::unlink(path_.c_str());
+    committed_ = true;
+  }
 
 private:
   int fd_;
@@ -55,13 +53,13 @@ private:
   bool committed_ = false;
 };
 
-std::expected<TempFile, std::string> create_temp_beside(const std::filesystem::path& target) {
+std::expected<TempFile, std::string> create_temp_beside(const std::filesystem::path& target,
+                                                        mode_t mode) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path tmp =
         target.parent_path() / temp_name(target, ::getpid(), counter.fetch_add(1));
-    // 0666 so the umask gives the file the same rights as any newly created file.
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) {
       return TempFile(fd, std::move(tmp));
     }
@@ -75,39 +73,67 @@ std::expected<TempFile, std::string> create_temp_beside(const std::filesystem::p
 // The rename needs only the folder's rights, so an existing file is checked as opening it for
 // writing would check it: by the effective user, whose rights the kernel weighs (root's too).
 std::expected<void, std::string> check_writable(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return {};
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 &&
       (errno == EACCES || errno == EPERM || errno == EROFS))
     return std::unexpected(errno_text(errno));
   return {};
 }
 
-void sync_directory(const std::filesystem::path& dir) {
-  // Makes the rename itself durable; a failure here does not undo a completed write.
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+// Gives the temporary file the owner, group and mode of the file it is to replace, and answers
+// whether the rename would leave the file as it was in all of them and in its links. The
+// system decides what it allows (a plain user may not give a file away), so the result is
+// read back rather than assumed.
+bool takes_identity(int fd, const struct stat& old) {
+  if (old.st_nlink != 1)
+    return false;
+  struct stat now {};
+  if (::fstat(fd, &now) != 0)
+    return false;
+  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+      ::fchown(fd, old.st_uid, old.st_gid) != 0)
+    return false;
+  // After the change of owner, which clears the set-id bits.
+  if (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &now) != 0)
+    return false;
+  return now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
+         (now.st_mode & 07777) == (old.st_mode & 07777);
 }
 
-// A symbolic link is followed to the file it names, so the link stays and its file is replaced.
-std::filesystem::path real_target(const std::filesystem::path& path) {
+// A symbolic link is followed to the file it names, so the link stays and its file is written.
+// A loop fails as opening it would.
+std::expected<std::filesystem::path, std::string> real_target(const std::filesystem::path& path) {
   std::filesystem::path p = path;
-  for (int hop = 0; hop < 40; ++hop) {
+  for (int hop = 0; hop <= max_link_hops; ++hop) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+      return p;
     std::error_code ec;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)) || ec) {
-      return p;
-    }
     const std::filesystem::path next = std::filesystem::read_symlink(p, ec);
-    if (ec) {
+    if (ec)
       return p;
-    }
     p = next.is_absolute() ? next : p.parent_path() / next;
   }
-  return p;
+  return std::unexpected(errno_text(ELOOP));
+}
+
+// Fills a new file beside `path` and renames it over `path`.
+std::expected<void, std::string> write_and_rename(TempFile& temp, const std::filesystem::path& path,
+                                                  const FileFiller& fill) {
+  if (auto filled = fill(temp.fd()); !filled) {
+    return filled;
+  }
+  if (::fsync(temp.fd()) != 0) {
+    return std::unexpected(errno_text(errno));
+  }
+  if (temp.close_fd() != 0) {
+    return std::unexpected(errno_text(errno));
+  }
+  if (::rename(temp.path().c_str(), path.c_str()) != 0) {
+    return std::unexpected(errno_text(errno));
+  }
+  temp.commit();
+  sync_directory(path.parent_path());
+  return {};
 }
 
 } // namespace
@@ -133,37 +159,38 @@ std::expected<void, std::string> write_file_atomic(const std::filesystem::path& 
 
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& link_or_file,
                                                    const FileFiller& fill) {
-  const std::filesystem::path path = real_target(link_or_file);
-  if (auto writable = check_writable(path); !writable) {
-    return writable;
+  const auto path = real_target(link_or_file);
+  if (!path) {
+    return std::unexpected(path.error());
   }
-  auto temp = create_temp_beside(path);
+  struct stat existing {};
+  const bool replaces = ::stat(path->c_str(), &existing) == 0;
+  if (replaces) {
+    // Renamed over, a folder would be refused but a pipe or a device replaced.
+    if (auto why = not_regular_reason(existing); !why.empty()) {
+      return std::unexpected(std::move(why));
+    }
+    if (auto writable = check_writable(*path); !writable) {
+      return writable;
+    }
+  }
+  // A file that replaces another is closed to everyone else from the start; a new one gets
+  // what the umask gives any new file.
+  auto temp = create_temp_beside(*path, replaces ? 0600 : 0666);
   if (!temp) {
     return std::unexpected(temp.error());
   }
-  // A replaced file keeps its permissions.
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    if (::fchmod(temp->fd(), existing.st_mode & 07777) != 0) {
-      return std::unexpected(errno_text(errno));
-    }
+  std::expected<void, std::string> written;
+  if (replaces && !takes_identity(temp->fd(), existing)) {
+    temp->discard();
+    written = write_in_place(*path, fill);
+  } else {
+    written = write_and_rename(*temp, *path, fill);
   }
-  if (auto filled = fill(temp->fd()); !filled) {
-    return filled;
+  if (written) {
+    remove_stale_temps(*path);
   }
-  if (::fsync(temp->fd()) != 0) {
-    return std::unexpected(errno_text(errno));
-  }
-  if (temp->close_fd() != 0) {
-    return std::unexpected(errno_text(errno));
-  }
-  if (::rename(temp->path().c_str(), path.c_str()) != 0) {
-    return std::unexpected(errno_text(errno));
-  }
-  temp->commit();
-  sync_directory(path.parent_path());
-  remove_stale_temps(path);
-  return {};
+  return written;
 }
 
 } // namespace plantora::util

@@ -1,5 +1,5 @@
 #pragma once
-// Whole-file writes that never leave a half-written target.
+// Whole-file writes that no failure or interruption can cost the earlier contents.
 
 #include <cstddef>
 #include <expected>
@@ -12,15 +12,19 @@
 
 namespace plantora::util {
 
-// Fills a temporary file, given as a descriptor open for writing at its start; the error is the
-// cause, in the system's words where the system gave it.
+// Fills the file being written, given as a descriptor open for writing at its start; the error is
+// the cause, in the system's words where the system gave it.
 using FileFiller = std::function<std::expected<void, std::string>(int fd)>;
 
-// Fills a temporary file in the target's folder, flushes it to disk and renames it over `path`
-// (over the file a symbolic link names, keeping the link and the file's permissions). An existing
-// file that the user may not write is refused as a plain write would refuse it. On failure the
-// earlier file is untouched, the temporary file is gone, and the error is the system's
-// description of the cause (e.g. "Permission denied"). A success also removes the temporary files
+// Writes the whole file `path` (the file a symbolic link names, keeping the link; a loop of
+// links fails with the system's text). An existing file keeps its owner, group, mode and hard
+// links: the new contents go into a temporary file in the same folder, flushed and renamed over
+// it, when the system lets that file take the same owner, group and mode and no other name
+// shares the old one; otherwise the file is rewritten in place behind a backup
+// (`write_in_place`). An existing file that the user may not write is refused as a plain write
+// would refuse it, and one that is no regular file is refused too. On failure the earlier file
+// is as it was, no temporary file is left, and the error is the system's description of the
+// cause (e.g. "Permission denied") or the filler's. A success also removes the temporary files
 // of this target that earlier saves, since killed, left behind.
 std::expected<void, std::string> write_file_atomic(const std::filesystem::path& path,
                                                    const FileFiller& fill);

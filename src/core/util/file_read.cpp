@@ -11,24 +11,23 @@ namespace plantora::util {
 
 namespace {
 
-std::string errno_text(int err) {
-  return std::system_category().message(err);
-}
-
 std::string too_large(std::size_t max_bytes) {
   return "File is larger than " + std::to_string(max_bytes) + " bytes";
 }
 
-// Why a file of this status is not read; empty for a regular file.
-std::string refusal(const struct stat& st) {
+} // namespace
+
+std::string errno_text(int err) {
+  return std::system_category().message(err);
+}
+
+std::string not_regular_reason(const struct stat& st) {
   if (S_ISDIR(st.st_mode))
     return errno_text(EISDIR);
   if (!S_ISREG(st.st_mode))
     return not_a_regular_file;
   return {};
 }
-
-} // namespace
 
 FdCloser::~FdCloser() {
   if (fd >= 0)
@@ -40,7 +39,7 @@ std::expected<RegularFile, std::string> open_regular_file(const std::filesystem:
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0)
     return std::unexpected(errno_text(errno));
-  if (auto why = refusal(st); !why.empty())
+  if (auto why = not_regular_reason(st); !why.empty())
     return std::unexpected(std::move(why));
   // O_NONBLOCK: a pipe put in the file's place meanwhile opens without waiting for a writer.
   // Reading a regular file is not affected by it.
@@ -50,7 +49,7 @@ std::expected<RegularFile, std::string> open_regular_file(const std::filesystem:
   RegularFile out{FdCloser{fd}, {}};
   if (::fstat(fd, &out.status) != 0)
     return std::unexpected(errno_text(errno));
-  if (auto why = refusal(out.status); !why.empty())
+  if (auto why = not_regular_reason(out.status); !why.empty())
     return std::unexpected(std::move(why));
   return out;
 }

@@ -36,6 +36,13 @@ struct RegularFile {
 // The text of a file that is a pipe, a device or a socket.
 inline constexpr const char* not_a_regular_file = "Not a regular file";
 
+// The system's description of an error number ("Permission denied").
+std::string errno_text(int err);
+
+// Why a file of this status is not one to read or replace: the system's text for a folder,
+// `not_a_regular_file` for the rest; empty for a regular file.
+std::string not_regular_reason(const struct stat& st);
+
 // Opens `path` (links followed) for reading. A folder is refused with the system's text for it,
 // anything else that is not a regular file with `not_a_regular_file`, before it is opened;
 // the opening itself never waits (should the name turn into a pipe in between, it is refused

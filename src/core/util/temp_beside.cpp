@@ -55,6 +55,18 @@ std::string temp_name(const std::filesystem::path& target, long pid, unsigned co
   return name_prefix(target) + std::to_string(pid) + "." + std::to_string(counter) + ".tmp";
 }
 
+std::filesystem::path backup_path(const std::filesystem::path& target) {
+  return target.parent_path() / (target.filename().string().substr(0, 254) + "~");
+}
+
+void sync_directory(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
 void remove_stale_temps(const std::filesystem::path& target) {
   const std::filesystem::path folder = target.parent_path();
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());

@@ -226,42 +226,92 @@ TEST(SvjWriter, ContentOfWholeBlocksHasNoPadding) {
   EXPECT_EQ(out.bytes.substr(1024, 1), "b");
 }
 
-struct NameCase {
+// The default configuration with its floor's id changed.
+std::string config_with_floor_id(const std::string& id) {
+  FloorPlanConfig config = Project::make_default().config();
+  config.floors[0].id = id;
+  return config.to_json_pretty().value();
+}
+
+// An archive whose floor carries `id`, made without the project writer, which would refuse an id
+// it cannot store.
+std::string archive_with_floor_id(const std::string& id) {
+  Project project = Project::make_default();
+  project.floors_mut()[0].id = id;
+  const util::TestWallClock clock;
+  tar::StringSink out;
+  tar::TarWriter w(clock, out);
+  EXPECT_TRUE(w.add("config.json", project.config().to_json_pretty().value()));
+  EXPECT_TRUE(w.add("floors.json", floors_to_json(project.floors())));
+  EXPECT_TRUE(w.add("project.json", ProjectInfo{project.name, 0}.to_json()));
+  EXPECT_TRUE(w.finish());
+  return out.bytes;
+}
+
+struct IdCase {
   std::string id;
-  std::string member;  // empty: the save fails
-  std::string message; // the shown form of the failure
+  std::string member; // empty: the id is refused
+  std::string fault;  // the refusal, as opening shows it, and the writer's reason
+  std::string writer_error;
 };
 
-TEST(SvjWriter, FloorIdsBecomeMemberNames) {
+// Every id that can name a member opens, saves and opens again; one that cannot is refused at
+// the open with the id named, and the writer refuses it by the same rule.
+TEST(SvjFloorIds, WhatOpensCanBeSaved) {
   const std::string id89(89, 'a');
-  const std::vector<NameCase> cases = {
-      {id89, "floors/" + id89 + ".svg", ""},
-      {std::string(90, 'a'), "",
-       "I/O error: provided value is too long when setting path for floors/"},
-      {"north/upper", "floors/north/upper.svg", ""},
-      {"north\\upper", "floors/north/upper.svg", ""},
-      {"a//./b", "floors/a/b.svg", ""},
-      {"../x", "", "I/O error: paths in archives must not have `..` when setting path for floors"},
+  const std::string id90(90, 'a');
+  const std::vector<IdCase> cases = {
+      {id89, "floors/" + id89 + ".svg", "", ""},
+      {"north/upper", "floors/north/upper.svg", "", ""},
+      {"north\\upper", "floors/north/upper.svg", "", ""},
+      {"a//./b", "floors/a/b.svg", "", ""},
+      {"/x", "floors/x.svg", "", ""},
+      {"..", "floors/...svg", "", ""},
+      {"a/..", "floors/a/...svg", "", ""},
+      {"C:x", "floors/C:x.svg", "", ""},
+      {"", "floors/.svg", "", ""},
+      {id90, "",
+       "floor id \"" + std::string(64, 'a') + "\"... is not allowed: provided value is too long",
+       "provided value is too long when setting path for floors/"},
+      {"../x", "", "floor id \"../x\" is not allowed: paths in archives must not have `..`",
+       "paths in archives must not have `..` when setting path for floors"},
+      {"a\\..\\b", "",
+       "floor id \"a\\\\..\\\\b\" is not allowed: paths in archives must not have `..`",
+       "paths in archives must not have `..` when setting path for floors/a"},
       {std::string("a\0b", 3), "",
-       "I/O error: provided value contains a nul byte when setting path for floors/"},
+       "floor id \"a\\0b\" is not allowed: provided value contains a nul byte",
+       "provided value contains a nul byte when setting path for floors/"},
   };
   const util::TestWallClock clock;
-  for (const NameCase& c : cases) {
+  for (const IdCase& c : cases) {
     SCOPED_TRACE(c.id);
-    Project project = Project::make_default();
-    project.floors_mut()[0].id = c.id;
-    const auto bytes = save_project_to_bytes(project, clock);
+    const std::string archive = archive_with_floor_id(c.id);
+    auto opened = load_project_from_bytes(archive);
+    Project direct = Project::make_default();
+    direct.floors_mut()[0].id = c.id;
+    const auto written = save_project_to_bytes(direct, clock);
     if (c.member.empty()) {
-      ASSERT_FALSE(bytes);
-      EXPECT_EQ(bytes.error().to_string(), c.message);
+      ASSERT_FALSE(opened);
+      EXPECT_EQ(opened.error().kind, SvjError::Kind::Serialization);
+      EXPECT_TRUE(opened.error().message.starts_with(c.fault + " at line "))
+          << opened.error().message;
+      const auto config = FloorPlanConfig::from_json(config_with_floor_id(c.id));
+      ASSERT_FALSE(config);
+      EXPECT_EQ(config.error().message, c.fault);
+      ASSERT_FALSE(written);
+      EXPECT_EQ(written.error().message, c.writer_error);
       continue;
     }
-    ASSERT_TRUE(bytes) << bytes.error().to_string();
-    const Member m = members_of(*bytes).at(1);
+    ASSERT_TRUE(opened) << opened.error().to_string();
+    EXPECT_EQ(opened->floors()[0].id, c.id);
+    const auto saved = save_project_to_bytes(*opened, clock);
+    ASSERT_TRUE(saved) << saved.error().to_string();
+    const Member m = members_of(*saved).at(1);
     EXPECT_EQ(m.name, c.member);
     if (c.member.size() == 100) {
       EXPECT_EQ(m.header.substr(0, 100), c.member);
     }
+    EXPECT_TRUE(load_project_from_bytes(*saved));
   }
 }
 

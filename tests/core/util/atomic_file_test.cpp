@@ -10,8 +10,11 @@
 #include <grp.h>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace plantora::util {
 namespace {
@@ -63,36 +66,56 @@ TEST_F(AtomicFile, LongTargetNameStillFits) {
   EXPECT_EQ(read_file(target, 10).value(), "x");
 }
 
-TEST_F(AtomicFile, FailedRenameLeavesTargetAndNoTemporary) {
-  const fs::path target = dir_ / "occupied";
-  fs::create_directories(target);
-  put(target / "inside", "kept");
-
-  const auto result = write_file_atomic(target, "new");
-  ASSERT_FALSE(result);
-  EXPECT_FALSE(result.error().empty());
-  EXPECT_EQ(read_file(target / "inside", 100).value(), "kept");
-  EXPECT_EQ(entries(), std::vector<std::string>{"occupied"});
+TEST_F(AtomicFile, ATargetThatIsNoRegularFileIsRefusedAndKept) {
+  fs::create_directories(dir_ / "occupied");
+  put(dir_ / "occupied" / "inside", "kept");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("pipe", dir_ / "to-pipe");
+  const std::pair<const char*, const char*> cases[] = {
+      {"occupied", "Is a directory"},
+      {"pipe", "Not a regular file"},
+      {"to-pipe", "Not a regular file"},
+  };
+  for (const auto& [name, error] : cases) {
+    SCOPED_TRACE(name);
+    const auto result = write_file_atomic(dir_ / name, "new");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), error);
+  }
+  EXPECT_EQ(read_file(dir_ / "occupied" / "inside", 100).value(), "kept");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir_ / "pipe")));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"occupied", "pipe", "to-pipe"}));
 }
 
+// Full disk, as a file-size limit makes the write fail part-way: both by rename and in place.
 TEST_F(AtomicFile, FailedWriteLeavesEarlierFile) {
   const fs::path target = dir_ / "plan.svj";
-  put(target, "earlier");
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "hard-linked" : "single");
+    put(target, "earlier");
+    if (linked)
+      fs::create_hard_link(target, dir_ / "other.svj");
 
-  // A file-size limit makes the write itself fail part-way.
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const auto result = write_file_atomic(target, std::string(5000, 'x'));
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, old_handler);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto result = write_file_atomic(target, std::string(5000, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
 
-  ASSERT_FALSE(result);
-  EXPECT_EQ(read_file(target, 100).value(), "earlier");
-  EXPECT_EQ(entries(), std::vector<std::string>{"plan.svj"});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "File too large");
+    EXPECT_EQ(read_file(target, 100).value(), "earlier");
+    if (linked) {
+      EXPECT_EQ(read_file(dir_ / "other.svj", 100).value(), "earlier");
+      EXPECT_EQ(entries(), (std::vector<std::string>{"other.svj", "plan.svj"}));
+    } else {
+      EXPECT_EQ(entries(), std::vector<std::string>{"plan.svj"});
+    }
+  }
 }
 
 TEST_F(AtomicFile, ALinkStaysALinkAndTheFileKeepsItsRights) {
@@ -132,24 +155,26 @@ TEST_F(AtomicFile, ReadIsBounded) {
   EXPECT_FALSE(read_file(dir_, 10).has_value());
 }
 
-// Runs `write` in a child process as an unprivileged user when the tests run as root, since root
-// may write any file; the result comes back through a pipe ("" for success). Empty when the user
-// cannot be changed.
-std::optional<std::string>
-as_plain_user(const std::function<std::expected<void, std::string>()>& write) {
-  if (::geteuid() != 0) {
-    const auto r = write();
-    return r ? std::string() : r.error();
-  }
+struct Identity {
+  uid_t uid;
+  gid_t gid;
+  std::vector<gid_t> groups; // supplementary
+};
+
+// Runs `work` in a child process as `who` (the tests must run as root to take on another user);
+// the result comes back through a pipe ("" for success). Empty when the user cannot be changed.
+std::optional<std::string> run_as(const Identity& who,
+                                  const std::function<std::expected<void, std::string>()>& work) {
   int fds[2];
   if (::pipe(fds) != 0)
     return std::nullopt;
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(fds[0]);
-    if (::setgroups(0, nullptr) != 0 || ::setgid(plain_user) != 0 || ::setuid(plain_user) != 0)
+    if (::setgroups(who.groups.size(), who.groups.data()) != 0 || ::setgid(who.gid) != 0 ||
+        ::setuid(who.uid) != 0)
       ::_exit(2);
-    const auto r = write();
+    const auto r = work();
     const std::string text = r ? std::string() : r.error();
     (void)!::write(fds[1], text.data(), text.size());
     ::_exit(0);
@@ -165,6 +190,17 @@ as_plain_user(const std::function<std::expected<void, std::string>()>& write) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return std::nullopt;
   return text;
+}
+
+// `write` as an unprivileged user: in a child process when the tests run as root, since root may
+// write any file, else right here.
+std::optional<std::string>
+as_plain_user(const std::function<std::expected<void, std::string>()>& write) {
+  if (::geteuid() != 0) {
+    const auto r = write();
+    return r ? std::string() : r.error();
+  }
+  return run_as({plain_user, plain_user, {}}, write);
 }
 
 TEST_F(AtomicFile, AFileTheUserMayNotWriteIsLeftAsItIs) {
@@ -243,6 +279,130 @@ TEST_F(AtomicFile, LeftoversOfKilledSavesGoWithTheNextGoodSave) {
   expected.push_back(temp_name(target, gone, 5));
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(entries(), expected);
+}
+
+// A project in a folder shared by a group, saved by another member, by its owner and by root:
+// the file stays its owner's, in its group, with its mode, and its owner can still open it.
+TEST_F(AtomicFile, AGroupFileKeepsItsOwnerGroupAndMode) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root can hand files to other users";
+  constexpr uid_t owner = 1001;
+  constexpr gid_t group = 3000;
+  const fs::path folder = dir_ / "shared";
+  fs::create_directory(folder);
+  ASSERT_EQ(::chown(folder.c_str(), owner, group), 0);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all);
+  const fs::path target = folder / "plan.svj";
+  const struct {
+    const char* name;
+    Identity saver;
+  } cases[] = {
+      {"another member", {1002, 1002, {group}}},
+      {"the owner", {owner, owner, {group}}},
+      {"root", {0, 0, {}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(target, "earlier");
+    ASSERT_EQ(::chown(target.c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0660), 0);
+    const std::string text = std::string("saved by ") + c.name;
+
+    const auto saved = run_as(c.saver, [&] { return write_file_atomic(target, text); });
+    if (!saved)
+      GTEST_SKIP() << "cannot run as another user here";
+    EXPECT_EQ(*saved, "");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    const auto opened = run_as({owner, owner, {group}}, [&]() -> std::expected<void, std::string> {
+      auto read = read_file(target, 100);
+      if (!read)
+        return std::unexpected(read.error());
+      if (*read != text)
+        return std::unexpected("read " + *read);
+      return {};
+    });
+    EXPECT_EQ(opened.value_or("no child"), "");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder))
+      left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"plan.svj"});
+  }
+}
+
+TEST_F(AtomicFile, AHardLinkedFileStaysOneFile) {
+  const fs::path target = dir_ / "plan.svj";
+  put(target, "earlier");
+  fs::create_hard_link(target, dir_ / "same.svj");
+
+  ASSERT_TRUE(write_file_atomic(target, "new"));
+  EXPECT_EQ(read_file(dir_ / "same.svj", 100).value(), "new");
+  EXPECT_EQ(fs::hard_link_count(target), 2u);
+  EXPECT_TRUE(fs::equivalent(target, dir_ / "same.svj"));
+
+  // A filler that fails after writing puts the earlier contents back.
+  const auto failed = write_file_atomic(target, [](int fd) -> std::expected<void, std::string> {
+    (void)write_all(fd, "half");
+    return std::unexpected("stopped");
+  });
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "stopped");
+  EXPECT_EQ(read_file(dir_ / "same.svj", 100).value(), "new");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"plan.svj", "same.svj"}));
+}
+
+TEST_F(AtomicFile, ALinkLoopFailsAsOpeningItWould) {
+  fs::create_symlink("loop2.svj", dir_ / "loop1.svj");
+  fs::create_symlink("loop1.svj", dir_ / "loop2.svj");
+  fs::create_symlink("self.svj", dir_ / "self.svj");
+  for (const char* name : {"loop1.svj", "self.svj"}) {
+    SCOPED_TRACE(name);
+    const auto result = write_file_atomic(dir_ / name, "new");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Too many levels of symbolic links");
+  }
+  for (const char* name : {"loop1.svj", "loop2.svj", "self.svj"})
+    EXPECT_TRUE(fs::is_symlink(dir_ / name)) << name;
+  EXPECT_EQ(entries(), (std::vector<std::string>{"loop1.svj", "loop2.svj", "self.svj"}));
+}
+
+// A save killed while it rewrites a file in place leaves the earlier contents in the backup,
+// under a name beside the file; the next save takes the leftover away.
+TEST_F(AtomicFile, AKilledInPlaceWriteLeavesTheEarlierFileInTheBackup) {
+  const fs::path target = dir_ / "plan.svj";
+  put(target, "earlier contents");
+  fs::create_hard_link(target, dir_ / "same.svj");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ready[0]);
+    (void)write_file_atomic(target, [&](int fd) -> std::expected<void, std::string> {
+      (void)write_all(fd, "partial");
+      (void)!::write(ready[1], "!", 1);
+      for (;;)
+        ::pause();
+    });
+    ::_exit(1);
+  }
+  ::close(ready[1]);
+  char signal_byte = 0;
+  const bool reached = ::read(ready[0], &signal_byte, 1) == 1;
+  ::close(ready[0]);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_TRUE(reached) << "the child never began writing";
+
+  EXPECT_EQ(backup_path(target), dir_ / "plan.svj~");
+  EXPECT_EQ(read_file(dir_ / "plan.svj~", 100).value_or("missing"), "earlier contents");
+  EXPECT_EQ(read_file(target, 100).value(), "partial");
+
+  ASSERT_TRUE(write_file_atomic(target, "whole"));
+  EXPECT_EQ(read_file(dir_ / "same.svj", 100).value(), "whole");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"plan.svj", "same.svj"}));
 }
 
 } // namespace

@@ -146,6 +146,25 @@ TEST_F(JsonEditorStateTest, ApplyToCanvasEndsAnyEditWhateverItsOutcome) {
   EXPECT_TRUE(idle());
 }
 
+// A floor id that no save could store is refused by the text's reading: the panel shows it with
+// its place, and neither the automatic apply nor the button lets it in.
+TEST_F(JsonEditorStateTest, AFloorIdThatCannotBeSavedIsNotApplied) {
+  edit("\"id\": \"ground\"", "\"id\": \"../up\"");
+  ASSERT_TRUE(std::holds_alternative<Invalid>(state.validation));
+  const auto& bad = std::get<Invalid>(state.validation);
+  EXPECT_EQ(bad.message,
+            "floor id \"../up\" is not allowed: paths in archives must not have `..` at line 5 "
+            "column 19");
+  EXPECT_FALSE(state.pending_apply);
+  clock.advance(5s);
+  frame();
+  state.apply_to_canvas(project);
+  EXPECT_EQ(state.apply_error, "Failed to parse JSON: " + bad.message);
+  ASSERT_EQ(project.floors().size(), 1u);
+  EXPECT_EQ(project.floors()[0].id, "ground");
+  EXPECT_EQ(project.config().floors[0].id, "ground");
+}
+
 TEST_F(JsonEditorStateTest, WithoutAutoSyncNothingHappensByItself) {
   state.auto_sync = false;
   edit("\"center_x\": 50.0", "\"center_x\": 90.0");

@@ -1,0 +1,22 @@
+#pragma once
+// Rewriting a file where it stands, for when a new file renamed over it could not take its owner,
+// group and mode, or would split it from its other names. A backup beside it holds the earlier
+// contents until the new ones are on disk.
+
+#include "util/atomic_file.hpp"
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace plantora::util {
+
+// Copies the regular file `target` to `backup_path(target)`, empties the file, fills it from its
+// start, flushes it and removes the backup. Owner, group, mode and links stay the file's own.
+// A failed fill puts the earlier contents back (should that fail as well, the backup stays and
+// the error names it); a writer killed part-way leaves the earlier contents in the backup. The
+// error is the system's description of the cause, or the filler's.
+std::expected<void, std::string> write_in_place(const std::filesystem::path& target,
+                                                const FileFiller& fill);
+
+} // namespace plantora::util
