@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -185,6 +186,8 @@ public:
 
 private:
   void load_recent_files();
+  // Before undo or redo takes the newest action of `stack`: makes its floor the current one.
+  void show_floor_of_next(const std::deque<drawing::Action>& stack);
   void handle_keyboard(ui::Shell& shell);
   void expire_status();
   void show_configuration_panel_area(ui::Shell& shell, float top, float height);
