@@ -18,9 +18,10 @@ bool is_modifier(int key) {
 std::vector<InputEvent> InputEventQueue::take_frame() {
   // Keys and buttons seen in this frame; a frame carries a handful, so a list is enough.
   std::vector<std::pair<bool, int>> changed;
-  // The toolkit takes the modifiers as the frame leaves them for every press in it, so after a
-  // press no modifier may change: Ctrl+A sent as Ctrl, A, Ctrl up, A up, with Ctrl a frame
-  // ahead of the rest, would otherwise read as a plain A.
+  // The toolkit takes the modifiers as the frame leaves them for every press in it, and for a
+  // click at its release, so after a press or a button's change no modifier may change:
+  // Ctrl+A sent as Ctrl, A, Ctrl up, A up, with Ctrl a frame ahead of the rest, would otherwise
+  // read as a plain A, and Shift, down, up, Shift up as a plain click.
   bool pressed = false;
   std::size_t n = 0;
   for (const auto& event : events_) {
@@ -33,7 +34,7 @@ std::vector<InputEvent> InputEventQueue::take_frame() {
       press = key->pressed() && !is_modifier(key->key);
     } else if (const auto* button = std::get_if<ButtonEvent>(&event)) {
       source = {false, button->button};
-      press = button->down;
+      press = true;
     } else {
       ++n;
       continue;
