@@ -1,6 +1,7 @@
 #pragma once
 // The application object: owns every piece of state of the UI thread.
 
+#include "app/window_fit.hpp"
 #include "document/change_detector.hpp"
 #include "document/project.hpp"
 #include "drawing/history.hpp"
@@ -204,6 +205,7 @@ private:
   // The Live Preview's drawing, kept between frames in the retained layers.
   ui::RetainedPreviewArea preview_area_;
   std::vector<std::string> preview_errors_; // this frame's copy of the error list
+  OpenedWindowFitter window_fitter_;
 
   AppEnvironment env_;
   util::SteadyClock fallback_clock_;
