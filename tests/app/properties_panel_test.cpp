@@ -114,6 +114,10 @@ TEST_F(AppTest, StrokeIsClampedAsSoonAsTheEditorShows) {
   EXPECT_EQ(app.project.current_floor().elements[1].style.stroke_width, 0.0f);
   EXPECT_TRUE(probe.has("properties/not_editable"));
   EXPECT_FALSE(probe.has("properties/W:"));
+  // The label wraps inside the panel instead of running past its edge.
+  const auto& label = item("properties/not_editable");
+  EXPECT_LE(label.max_x, app.panel_widths.properties);
+  EXPECT_GT(label.max_y - label.min_y, ImGui::GetTextLineHeight());
 }
 
 // The selection follows the typed id, so the editors and the focus stay for the whole word; the
