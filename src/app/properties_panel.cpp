@@ -194,8 +194,8 @@ float show_properties_panel(PlantoraApp& app, float top, float height, float max
   ImGui::SetNextWindowSizeConstraints(ImVec2(MIN_WIDTH, height),
                                       ImVec2(std::max(MIN_WIDTH, max_width), height));
   float result = width;
-  if (begin_panel("Properties##panel", SIDE_PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar |
-                                           ImGuiWindowFlags_NoScrollWithMouse)) {
+  // Scrolls when its contents are taller than the window leaves it, so nothing is out of reach.
+  if (begin_panel("Properties##panel", SIDE_PANEL_FLAGS)) {
     result = ImGui::GetWindowWidth();
     {
       FontScope heading(ui::fonts().heading);

@@ -180,6 +180,27 @@ TEST_F(AppTest, ElementFieldsStartAtOneX) {
     EXPECT_EQ(item(id).min_x, x) << id;
 }
 
+// In a low window, with an element's editors and the Sensors section shown, the panel scrolls
+// to what lies below its bottom edge.
+TEST_F(AppTest, APanelTallerThanTheWindowScrollsToItsLastButton) {
+  imgui.io().DisplaySize = ImVec2(800, 600);
+  app.project.current_floor_mut().elements = {rect_element("room_1", "Room 1", 0, 0)};
+  app.canvas.selected_id = "room_1";
+  frame();
+  click("properties/Sensors");
+  frames(2);
+  const float bottom = item("status/field").min_y;
+  ASSERT_GT(item("properties/Open Preview").max_y, bottom);
+  imgui.mouse_to(ImVec2(100, 300));
+  for (int i = 0; i < 10; ++i) {
+    imgui.io().MouseWheel = -1.0f;
+    frame();
+  }
+  EXPECT_LE(item("properties/Open Preview").max_y, bottom);
+  click("properties/Open Preview");
+  EXPECT_TRUE(app.preview.window_open);
+}
+
 class TypedValues : public AppTest {
 protected:
   void type_into(std::string_view id, const char* text) {
