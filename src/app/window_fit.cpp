@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace plantora::app {
 
@@ -43,7 +44,8 @@ bool OpenedWindowFitter::fit_opened_windows() {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const ui::ScreenRect bounds{{vp->WorkPos.x, vp->WorkPos.y},
                               {vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y}};
-  std::vector<unsigned> shown;
+  std::vector<unsigned>& shown = shown_now_;
+  shown.clear();
   bool moved = false;
   for (ImGuiWindow* w : GImGui->Windows) {
     if (!w->Active || w->Hidden || !floating(*w))
@@ -61,7 +63,7 @@ bool OpenedWindowFitter::fit_opened_windows() {
       ImGui::SetWindowSize(w, ImVec2(fitted.width(), fitted.height()));
     moved = true;
   }
-  shown_ = std::move(shown);
+  std::swap(shown_, shown_now_);
   return moved;
 }
 

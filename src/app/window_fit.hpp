@@ -26,7 +26,8 @@ public:
   bool fit_opened_windows();
 
 private:
-  std::vector<unsigned> shown_; // the ids of the windows shown in the previous frame
+  std::vector<unsigned> shown_;     // the ids of the windows shown in the previous frame
+  std::vector<unsigned> shown_now_; // this frame's, kept for its buffer
 };
 
 } // namespace plantora::app
