@@ -38,17 +38,21 @@ std::string hover_text(preview::SensorType type) {
          std::string(unit.empty() ? "none" : unit);
 }
 
+// The widest of the buttons in column `c` of `n`, laid out row by row.
+float column_width(std::span<const float> widths, std::size_t n, std::size_t c) {
+  float width = 0.0f;
+  for (std::size_t i = c; i < widths.size(); i += n)
+    width = std::max(width, widths[i]);
+  return width;
+}
+
 } // namespace
 
 std::size_t palette_columns(std::span<const float> widths, float available, float spacing) {
   for (std::size_t n = widths.size(); n > 1; --n) {
     float total = spacing * static_cast<float>(n - 1);
-    for (std::size_t c = 0; c < n; ++c) {
-      float column = 0.0f;
-      for (std::size_t i = c; i < widths.size(); i += n)
-        column = std::max(column, widths[i]);
-      total += column;
-    }
+    for (std::size_t c = 0; c < n; ++c)
+      total += column_width(widths, n, c);
     if (total <= available)
       return n;
   }
@@ -71,12 +75,9 @@ void show_sensor_palette(std::optional<preview::SensorType>& placing, bool dark)
   // A grid in the panel's width: each column starts after the widest button of the one before.
   const std::size_t n = palette_columns(widths, ImGui::GetContentRegionAvail().x, GRID_SPACING.x);
   std::array<float, count> starts{};
-  for (std::size_t i = 0; i < count; ++i)
-    if (i % n + 1 < n)
-      starts[i % n + 1] = std::max(starts[i % n + 1], widths[i]);
-  const float left = ImGui::GetCursorPosX();
   for (std::size_t c = 1; c < n; ++c)
-    starts[c] += starts[c - 1] + GRID_SPACING.x;
+    starts[c] = starts[c - 1] + column_width(widths, n, c - 1) + GRID_SPACING.x;
+  const float left = ImGui::GetCursorPosX();
   for (std::size_t i = 0; i < count; ++i) {
     const preview::SensorType type = preview::ALL_SENSOR_TYPES[i];
     const auto info = preview::sensor_type_info(type);
