@@ -107,11 +107,12 @@ void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
   app::PlantoraApp& app = a.app;
   app.project.sync_config_from_floors();
   std::size_t rooms = 0;
+  preview::FloorReadings& readings =
+      app.preview.sensor_values->floors[app.project.current_floor().id];
   for (auto& [key, room] : app.project.config_mut().floors[0].rooms) {
     room.sensors["temperature"] = document::SensorConfig{"http://127.0.0.1:9/t", "C", {}, {}};
     if (rooms++ % 3 == 0)
-      app.preview.sensor_values->rooms[key]["temperature"] =
-          preview::SensorValue::reading(21.5, "C");
+      readings[key]["temperature"] = preview::SensorValue::reading(21.5, "C");
   }
   app.preview.auto_refresh = false;
   app.open_preview_window();
@@ -125,8 +126,7 @@ void BM_AppUpdateLivePreviewOpen(benchmark::State& st) {
   for (auto _ : st) {
     if (arriving) {
       std::lock_guard lock(app.preview.sensor_values->mutex);
-      app.preview.sensor_values->rooms[arriving_room]["temperature"] =
-          preview::SensorValue::reading(reading += 0.1, "C");
+      readings[arriving_room]["temperature"] = preview::SensorValue::reading(reading += 0.1, "C");
     }
     st.SetIterationTime(a.frame());
   }
@@ -139,7 +139,7 @@ void BM_PreviewAreaKey(benchmark::State& st) {
   document::Project project = document::Project::make_default();
   bench_floor::fill(project.current_floor_mut(), static_cast<int>(st.range(0)));
   project.sync_config_from_floors();
-  std::map<std::string, preview::RoomReadings> readings;
+  preview::FloorReadings readings;
   std::size_t rooms = 0;
   for (auto& [key, room] : project.config_mut().floors[0].rooms) {
     room.sensors["temperature"] = document::SensorConfig{"http://127.0.0.1:9/t", "C", {}, {}};

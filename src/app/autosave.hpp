@@ -16,8 +16,9 @@ inline constexpr std::chrono::seconds AUTOSAVE_DELAY{30};
 // Whether a step armed at `dirty_since` saves at `now`.
 bool autosave_is_due(util::Instant dirty_since, util::Instant now);
 
-// Steps 3 and 4 of the check with this frame's change count: remembers a new count, arms on the
-// first difference and answers whether the save is due; a due save disarms.
+// Given this frame's change count: a count that differs from the one remembered is remembered
+// and, unless the save is armed already, arms it from `now`; answers whether the armed save is
+// due, and a due save disarms.
 bool autosave_due(std::uint64_t generation, util::Instant now, std::uint64_t& last_generation,
                   std::optional<util::Instant>& dirty_since);
 

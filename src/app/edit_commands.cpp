@@ -34,13 +34,38 @@ template <class Pred> bool any_selected(const PlantoraApp& app, Pred pred) {
 
 } // namespace
 
+void PlantoraApp::show_floor_of_next(const std::deque<drawing::Action>& stack) {
+  const auto shown = [&] {
+    return stack.empty() || stack.back().floor_id == project.current_floor().id;
+  };
+  if (shown())
+    return;
+  // A drag under way belongs to the floor on screen: it ends there as its release would, and
+  // what it records becomes the newest action.
+  if (canvas.drag_mode != ui::DragMode::Idle) {
+    canvas.end_drag(project.current_floor_mut(), canvas_settings, history);
+    if (shown())
+      return;
+  }
+  const auto index = document::floor_index_of(stack.back(), project.floors());
+  if (!index)
+    return;
+  project.selected_floor_index = *index;
+  // The selection named elements of the floor left.
+  canvas.selected_id.reset();
+  canvas.selected_ids.clear();
+}
+
 void PlantoraApp::perform_undo() {
-  // On the floor the action was recorded on, since element ids repeat across floors.
+  // On the floor the action was recorded on, since element ids repeat across floors; that floor
+  // is shown first, so that the change is seen.
+  show_floor_of_next(history.undo_stack());
   if (auto action = history.undo())
     document::apply_undo_on_floors(*action, project.floors_mut());
 }
 
 void PlantoraApp::perform_redo() {
+  show_floor_of_next(history.redo_stack());
   if (auto action = history.redo())
     document::apply_redo_on_floors(*action, project.floors_mut());
 }

@@ -31,7 +31,8 @@ std::expected<void, std::string> write_whole_file(const std::filesystem::path& p
   return {};
 }
 
-// Shared steps 2 to 4: dialog, cancel, write and report. `kind` is "SVG", "PNG" or "PDF".
+// What every export does with its bytes: asks for the path in the save dialog (a cancel ends
+// it), writes the file and reports success or failure. `kind` is "SVG", "PNG" or "PDF".
 void save_export(PlantoraApp& app, ui::FileDialogs* dialogs, std::string_view kind,
                  std::string_view extension, std::string_view bytes) {
   if (!dialogs)

@@ -73,6 +73,9 @@ void PlantoraApp::update(ui::Shell& shell) {
     show_about_window(about_window_open, dark_mode, shell);
   run_zoom_requests();
   run_autosave();
+  // A window moved into view is drawn there at once.
+  if (window_fitter_.fit_opened_windows())
+    shell.request_repaint();
   // Readings arrive from the worker: redraw at the display's pace while the preview is open.
   if (preview.window_open)
     shell.request_paced_repaint();

@@ -1,6 +1,7 @@
 #pragma once
 // The application object: owns every piece of state of the UI thread.
 
+#include "app/window_fit.hpp"
 #include "document/change_detector.hpp"
 #include "document/project.hpp"
 #include "drawing/history.hpp"
@@ -25,6 +26,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -185,6 +187,8 @@ public:
 
 private:
   void load_recent_files();
+  // Before undo or redo takes the newest action of `stack`: makes its floor the current one.
+  void show_floor_of_next(const std::deque<drawing::Action>& stack);
   void handle_keyboard(ui::Shell& shell);
   void expire_status();
   void show_configuration_panel_area(ui::Shell& shell, float top, float height);
@@ -201,6 +205,7 @@ private:
   // The Live Preview's drawing, kept between frames in the retained layers.
   ui::RetainedPreviewArea preview_area_;
   std::vector<std::string> preview_errors_; // this frame's copy of the error list
+  OpenedWindowFitter window_fitter_;
 
   AppEnvironment env_;
   util::SteadyClock fallback_clock_;

@@ -139,7 +139,7 @@ bool show_element_editors(drawing::Element& e, ui::CanvasState& canvas) {
     changed |= coordinate_field("W:", rect->width, column);
     changed |= coordinate_field("H:", rect->height, column);
   } else {
-    ImGui::TextUnformatted("(Shape properties not yet editable)");
+    wrapped_text("(Shape properties not yet editable)");
     probe_item("properties/not_editable");
   }
   ImGui::Separator();
@@ -194,8 +194,8 @@ float show_properties_panel(PlantoraApp& app, float top, float height, float max
   ImGui::SetNextWindowSizeConstraints(ImVec2(MIN_WIDTH, height),
                                       ImVec2(std::max(MIN_WIDTH, max_width), height));
   float result = width;
-  if (begin_panel("Properties##panel", SIDE_PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar |
-                                           ImGuiWindowFlags_NoScrollWithMouse)) {
+  // Scrolls when its contents are taller than the window leaves it, so nothing is out of reach.
+  if (begin_panel("Properties##panel", SIDE_PANEL_FLAGS)) {
     result = ImGui::GetWindowWidth();
     {
       FontScope heading(ui::fonts().heading);
@@ -215,13 +215,8 @@ float show_properties_panel(PlantoraApp& app, float top, float height, float max
     ImGui::Separator();
     const bool sensors_open = ImGui::CollapsingHeader("Sensors");
     probe_item("properties/Sensors");
-    if (sensors_open) {
-      const float palette =
-          show_sensor_placement(app.canvas_settings.placing_sensor_type, app.dark_mode);
-      // The panel widens to show the whole palette, from the next frame on.
-      const float needed = palette + 2.0f * ImGui::GetStyle().WindowPadding.x;
-      result = std::max(result, std::min(needed, std::max(MIN_WIDTH, max_width)));
-    }
+    if (sensors_open)
+      show_sensor_placement(app.canvas_settings.placing_sensor_type, app.dark_mode);
     ImGui::Separator();
     ImGui::Dummy(ImVec2(0.0f, 10.0f));
     if (ImGui::Button("Open Preview", ImVec2(ImGui::GetContentRegionAvail().x, 30.0f)))

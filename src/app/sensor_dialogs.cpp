@@ -3,6 +3,7 @@
 #include "app/plantora_app.hpp"
 #include "app/ui_probe.hpp"
 #include "app/widgets.hpp"
+#include "app/window_fit.hpp"
 #include "preview/sensor_placement.hpp"
 #include "ui/theme/fonts.hpp"
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr ui::Rgba RED{255, 0, 0, 255};
 constexpr ui::Rgba GREEN{0, 255, 0, 255};
+constexpr float ADD_SENSOR_WIDTH = 350.0f;
+constexpr float HA_CONFIG_WIDTH = 400.0f;
 constexpr ImGuiWindowFlags DIALOG_FLAGS =
     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize;
 
@@ -89,6 +92,21 @@ void test_sensor_connection(PlantoraApp& app, bool accepted) {
   }
 }
 
+// Where a window `width` wide opens beside the current one, both inside the program's window;
+// the current one moves left when that is needed.
+ui::Vec2 beside_this_window(float width) {
+  const ImVec2 pos = ImGui::GetWindowPos();
+  const ImVec2 size = ImGui::GetWindowSize();
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const SideBySide place =
+      side_by_side({{pos.x, pos.y}, {pos.x + size.x, pos.y + size.y}}, width,
+                   {{vp->WorkPos.x, vp->WorkPos.y},
+                    {vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y}});
+  if (place.anchor_x != pos.x)
+    ImGui::SetWindowPos(ImVec2(place.anchor_x, pos.y));
+  return {place.x, pos.y};
+}
+
 // A multi-line field; ImGui has no hint for these, so it is drawn over the empty field.
 void headers_field(std::string& text) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -110,7 +128,7 @@ bool sensor_url_accepted(std::string_view url) {
 }
 
 void show_add_sensor_dialog(PlantoraApp& app, DialogRequests& requests) {
-  fix_next_dialog_width(350.0f);
+  fix_next_dialog_width(ADD_SENSOR_WIDTH);
   if (!ImGui::Begin("Add Sensor", nullptr, DIALOG_FLAGS)) {
     ImGui::End();
     return;
@@ -138,6 +156,7 @@ void show_add_sensor_dialog(PlantoraApp& app, DialogRequests& requests) {
       app.ha_url_input = app.project.config().home_assistant->url;
       app.ha_token_input = app.project.config().home_assistant->token;
       app.ha_config_dialog_open = true;
+      requests.configure_ha_at = beside_this_window(HA_CONFIG_WIDTH);
     }
     probe_item("add_sensor/configure_ha", "Configure HA");
     ImGui::Dummy(ImVec2(0.0f, 5.0f));
@@ -182,8 +201,10 @@ void show_add_sensor_dialog(PlantoraApp& app, DialogRequests& requests) {
   ImGui::End();
 }
 
-void show_ha_config_dialog(PlantoraApp& app, DialogRequests& requests) {
-  fix_next_dialog_width(400.0f);
+void show_ha_config_dialog(PlantoraApp& app, DialogRequests& requests, std::optional<ui::Vec2> at) {
+  fix_next_dialog_width(HA_CONFIG_WIDTH);
+  if (at)
+    ImGui::SetNextWindowPos(ImVec2(at->x, at->y));
   if (!ImGui::Begin("Configure Home Assistant", nullptr, DIALOG_FLAGS)) {
     ImGui::End();
     return;
@@ -231,14 +252,16 @@ void show_ha_config_dialog(PlantoraApp& app, DialogRequests& requests) {
 }
 
 void PlantoraApp::show_sensor_dialogs() {
+  std::optional<ui::Vec2> ha_at;
   if (add_sensor_dialog_open) {
     DialogRequests requests;
     show_add_sensor_dialog(*this, requests);
+    ha_at = requests.configure_ha_at;
     apply_add_sensor(requests.confirm, requests.cancel);
   }
   if (ha_config_dialog_open) {
     DialogRequests requests;
-    show_ha_config_dialog(*this, requests);
+    show_ha_config_dialog(*this, requests, ha_at);
     apply_ha_config(requests.confirm, requests.cancel);
   }
 }

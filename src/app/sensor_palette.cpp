@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 
 namespace plantora::app {
@@ -37,24 +38,46 @@ std::string hover_text(preview::SensorType type) {
          std::string(unit.empty() ? "none" : unit);
 }
 
+// The widest of the buttons in column `c` of `n`, laid out row by row.
+float column_width(std::span<const float> widths, std::size_t n, std::size_t c) {
+  float width = 0.0f;
+  for (std::size_t i = c; i < widths.size(); i += n)
+    width = std::max(width, widths[i]);
+  return width;
+}
+
 } // namespace
 
-float show_sensor_palette(std::optional<preview::SensorType>& placing, bool dark) {
+std::size_t palette_columns(std::span<const float> widths, float available, float spacing) {
+  for (std::size_t n = widths.size(); n > 1; --n) {
+    float total = spacing * static_cast<float>(n - 1);
+    for (std::size_t c = 0; c < n; ++c)
+      total += column_width(widths, n, c);
+    if (total <= available)
+      return n;
+  }
+  return 1;
+}
+
+void show_sensor_palette(std::optional<preview::SensorType>& placing, bool dark) {
   const ui::Palette& pal = ui::palette(dark);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, GRID_SPACING);
   FontScope strong(ui::fonts().strong);
-  // A grid: the second column starts after the widest button of the first.
   constexpr std::size_t count = preview::ALL_SENSOR_TYPES.size();
   std::array<std::string, count> texts;
   std::array<ImVec2, count> sizes;
-  float columns[2] = {0.0f, 0.0f};
+  std::array<float, count> widths;
   for (std::size_t i = 0; i < count; ++i) {
     texts[i] = button_text(preview::sensor_type_info(preview::ALL_SENSOR_TYPES[i]));
     sizes[i] = button_size(texts[i]);
-    columns[i % 2] = std::max(columns[i % 2], sizes[i].x);
+    widths[i] = sizes[i].x;
   }
+  // A grid in the panel's width: each column starts after the widest button of the one before.
+  const std::size_t n = palette_columns(widths, ImGui::GetContentRegionAvail().x, GRID_SPACING.x);
+  std::array<float, count> starts{};
+  for (std::size_t c = 1; c < n; ++c)
+    starts[c] = starts[c - 1] + column_width(widths, n, c - 1) + GRID_SPACING.x;
   const float left = ImGui::GetCursorPosX();
-  int column = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const preview::SensorType type = preview::ALL_SENSOR_TYPES[i];
     const auto info = preview::sensor_type_info(type);
@@ -64,8 +87,8 @@ float show_sensor_palette(std::optional<preview::SensorType>& placing, bool dark
                           im_vec4(armed ? ARMED_TEXT : pal.noninteractive.fg_stroke.color));
     ImGui::PushStyleColor(ImGuiCol_Button,
                           im_vec4(armed ? pal.selection_bg : pal.inactive.bg_fill));
-    if (column == 1)
-      ImGui::SameLine(left + columns[0] + GRID_SPACING.x);
+    if (i % n != 0)
+      ImGui::SameLine(left + starts[i % n]);
     const bool clicked = ImGui::Button(text.c_str(), sizes[i]);
     ImGui::PopStyleColor(2);
     probe_item("sensors/" + std::string(info.key), text, true, armed);
@@ -73,18 +96,16 @@ float show_sensor_palette(std::optional<preview::SensorType>& placing, bool dark
       ImGui::SetTooltip("%s", hover_text(type).c_str());
     if (clicked)
       placing = armed ? std::nullopt : std::optional(type);
-    column = 1 - column;
   }
   ImGui::PopStyleVar();
-  return columns[0] + GRID_SPACING.x + columns[1];
 }
 
-float show_sensor_placement(std::optional<preview::SensorType>& placing, bool dark) {
+void show_sensor_placement(std::optional<preview::SensorType>& placing, bool dark) {
   wrapped_text("Click a sensor, then click on a room:");
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
-  const float width = show_sensor_palette(placing, dark);
+  show_sensor_palette(placing, dark);
   if (!placing)
-    return width;
+    return;
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
   const std::string selected =
       "Selected: " + std::string(preview::sensor_type_info(*placing).label) +
@@ -96,7 +117,6 @@ float show_sensor_placement(std::optional<preview::SensorType>& placing, bool da
   if (ImGui::SmallButton("Cancel"))
     placing.reset();
   probe_item("sensors/Cancel", "Cancel");
-  return width;
 }
 
 } // namespace plantora::app

@@ -1,3 +1,4 @@
+#include "app/floor_commands.hpp"
 #include "app_fixture.hpp"
 
 #include <cctype>
@@ -103,6 +104,59 @@ TEST_F(EditCommands, UndoActsOnTheFloorTheActionWasMadeOn) {
   app.perform_undo();
   EXPECT_TRUE(app.project.floors()[0].elements.empty());
   EXPECT_EQ(app.project.floors()[1].elements.size(), 1u);
+}
+
+// With the ground floor shown, Ctrl+Z and Ctrl+Y of an edit made on floor 2 show floor 2 first.
+// A drag under way on the floor shown ends there first and is the edit undone.
+TEST_F(EditCommands, UndoAndRedoShowTheFloorTheyChange) {
+  floor().elements = {rect_element("room_1", "Hall", 100, 100, 200, 150)};
+  app::add_floor(app.project);
+  app.clipboard = {rect_element("room_1", "Attic", 0, 0)};
+  app.paste(); // room_1 of floor 2
+  const auto& floors = app.project.floors();
+  const auto show_ground = [&] {
+    app.project.selected_floor_index = 0;
+    select({"room_1"});
+    frame();
+  };
+  show_ground();
+  tap('Z', ui::mods::Control);
+  EXPECT_EQ(app.project.selected_floor_index, 1u);
+  EXPECT_TRUE(floors[1].elements.empty());
+  EXPECT_EQ(floors[0].elements.size(), 1u);
+  EXPECT_FALSE(app.canvas.selected_id);
+  EXPECT_TRUE(app.canvas.selected_ids.empty());
+
+  show_ground();
+  tap('Y', ui::mods::Control);
+  EXPECT_EQ(app.project.selected_floor_index, 1u);
+  ASSERT_EQ(floors[1].elements.size(), 1u);
+  EXPECT_EQ(floors[1].elements[0].name, "Attic (copy)");
+
+  show_ground();
+  const auto screen = [&](float x, float y) {
+    return ImVec2(app.canvas.origin.x + x * app.canvas.scale,
+                  app.canvas.origin.y + y * app.canvas.scale);
+  };
+  imgui.mouse_to(screen(150, 150));
+  frame();
+  imgui.mouse_button(0, true);
+  frame();
+  for (int i = 1; i <= 4; ++i) {
+    imgui.mouse_to(screen(150.0f + 10.0f * static_cast<float>(i), 150));
+    frame();
+  }
+  ASSERT_GT(std::get<drawing::Rect>(floors[0].elements[0].shape.kind).x, 100.0f);
+  tap('Z', ui::mods::Control); // the button still held
+  EXPECT_EQ(app.project.selected_floor_index, 0u);
+  EXPECT_EQ(floors[0].elements[0], rect_element("room_1", "Hall", 100, 100, 200, 150));
+  EXPECT_EQ(floors[1].elements.size(), 1u);
+  imgui.mouse_button(0, false);
+  frame();
+  EXPECT_EQ(floors[0].elements[0], rect_element("room_1", "Hall", 100, 100, 200, 150));
+  tap('Z', ui::mods::Control);
+  EXPECT_EQ(app.project.selected_floor_index, 1u);
+  EXPECT_TRUE(floors[1].elements.empty());
 }
 
 TEST_F(EditCommands, LockUnlockGroupUngroupStatusTexts) {

@@ -53,7 +53,7 @@ TEST(LivePreviewLayers, AReadingRepaintsOnlyTheBoxes) {
 
   {
     std::lock_guard lock(app.preview.sensor_values->mutex);
-    app.preview.sensor_values->rooms["room_1"]["temperature"] =
+    app.preview.sensor_values->floors["ground"]["room_1"]["temperature"] =
         preview::SensorValue::reading(21.456, "C");
   }
   frames(1);

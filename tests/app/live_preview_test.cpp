@@ -1,10 +1,12 @@
 // The Live Preview window driven through frames, with a real worker thread and a fake HTTP
 // client (no network). The suite's name puts it into the ThreadSanitizer run.
 
+#include "app/floor_commands.hpp"
 #include "app_fixture.hpp"
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -13,13 +15,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Answers every GET with one response; can hold the answers back until released.
+// Answers every GET with one response, or the body set for its URL; can hold the answers back
+// until released.
 struct FakeSensorServer {
   std::mutex mutex;
   std::condition_variable changed;
   bool held = false;
   long status = 200;
   std::string body = R"({"value": 21.456})";
+  std::map<std::string, std::string> bodies;
   int requests = 0;
 
   void hold() {
@@ -43,11 +47,15 @@ class FakeClient final : public preview::HttpClient {
 public:
   explicit FakeClient(std::shared_ptr<FakeSensorServer> server) : server_(std::move(server)) {}
   std::expected<preview::HttpResponse, preview::HttpError>
-  get(const preview::HttpRequest&) override {
+  get(const preview::HttpRequest& request) override {
     std::unique_lock lock(server_->mutex);
     ++server_->requests;
     server_->changed.wait(lock, [&] { return !server_->held; });
-    return preview::HttpResponse{server_->status, server_->body, "application/json", {}};
+    const auto body = server_->bodies.find(request.url);
+    return preview::HttpResponse{server_->status,
+                                 body == server_->bodies.end() ? server_->body : body->second,
+                                 "application/json",
+                                 {}};
   }
 
 private:
@@ -190,6 +198,31 @@ TEST_F(LivePreview, ReadingsStoredWhileClosedShowOnReopening) {
   app.open_preview_window();
   frame();
   EXPECT_EQ(box_lines(), (std::vector<std::string>{"Kitchen", "temperature: 21.5C"}));
+}
+
+// Every floor numbers its rooms from room_1: each floor's room shows what its own sensors read.
+TEST_F(LivePreview, RoomsOfTwoFloorsWithOneKeyShowTheirOwnReadings) {
+  app.project.config_mut().floors[0].rooms["room_1"].sensors = {
+      {"pressure", document::SensorConfig{"http://10.0.0.1/p", "hPa", {}, {}}}};
+  app::add_floor(app.project); // floor_2, now current
+  app.project.current_floor_mut().elements.push_back(
+      rect_element("room_1", "Attic", 100, 100, 200, 150));
+  document::RoomConfig attic{"Attic", 200, 175, {}};
+  attic.sensors["temperature"] = document::SensorConfig{"http://10.0.0.1/t", "C", {}, {}};
+  app.project.config_mut().floors[1].rooms["room_1"] = attic;
+  server->bodies["http://10.0.0.1/p"] = R"({"value": 1013.24})";
+
+  app.preview.auto_refresh = false;
+  app.open_preview_window();
+  frames(2);
+  EXPECT_EQ(box_lines(), (std::vector<std::string>{"Attic", "temperature: --C"}));
+  click("preview/fetch");
+  wait_idle();
+  frame();
+  EXPECT_EQ(box_lines(), (std::vector<std::string>{"Attic", "temperature: 21.5C"}));
+  app.project.selected_floor_index = 0;
+  frame();
+  EXPECT_EQ(box_lines(), (std::vector<std::string>{"Kitchen", "pressure: 1013.2hPa"}));
 }
 
 TEST_F(LivePreview, StopAtExitWaitsForTheRunningWorker) {

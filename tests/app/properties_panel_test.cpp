@@ -114,6 +114,10 @@ TEST_F(AppTest, StrokeIsClampedAsSoonAsTheEditorShows) {
   EXPECT_EQ(app.project.current_floor().elements[1].style.stroke_width, 0.0f);
   EXPECT_TRUE(probe.has("properties/not_editable"));
   EXPECT_FALSE(probe.has("properties/W:"));
+  // The label wraps inside the panel instead of running past its edge.
+  const auto& label = item("properties/not_editable");
+  EXPECT_LE(label.max_x, app.panel_widths.properties);
+  EXPECT_GT(label.max_y - label.min_y, ImGui::GetTextLineHeight());
 }
 
 // The selection follows the typed id, so the editors and the focus stay for the whole word; the
@@ -174,6 +178,27 @@ TEST_F(AppTest, ElementFieldsStartAtOneX) {
   for (const char* id : {"properties/element_name", "properties/X:", "properties/Y:",
                          "properties/W:", "properties/H:", "properties/Stroke:"})
     EXPECT_EQ(item(id).min_x, x) << id;
+}
+
+// In a low window, with an element's editors and the Sensors section shown, the panel scrolls
+// to what lies below its bottom edge.
+TEST_F(AppTest, APanelTallerThanTheWindowScrollsToItsLastButton) {
+  imgui.io().DisplaySize = ImVec2(800, 600);
+  app.project.current_floor_mut().elements = {rect_element("room_1", "Room 1", 0, 0)};
+  app.canvas.selected_id = "room_1";
+  frame();
+  click("properties/Sensors");
+  frames(2);
+  const float bottom = item("status/field").min_y;
+  ASSERT_GT(item("properties/Open Preview").max_y, bottom);
+  imgui.mouse_to(ImVec2(100, 300));
+  for (int i = 0; i < 10; ++i) {
+    imgui.io().MouseWheel = -1.0f;
+    frame();
+  }
+  EXPECT_LE(item("properties/Open Preview").max_y, bottom);
+  click("properties/Open Preview");
+  EXPECT_TRUE(app.preview.window_open);
 }
 
 class TypedValues : public AppTest {

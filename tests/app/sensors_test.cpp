@@ -1,10 +1,12 @@
 // Sensor placement, the Add Sensor dialog and the Home Assistant dialog, driven through frames.
 
+#include "app/sensor_palette.hpp"
 #include "app_fixture.hpp"
 
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace plantora::testing {
@@ -71,24 +73,61 @@ TEST_F(SensorsTest, PaletteArmsAndDisarmsAKindAndShowsTheSelectionLine) {
   EXPECT_FALSE(app.canvas_settings.placing_sensor_type);
 }
 
-// Each palette button fits its label, never below 85 × 26; the grid's second column lines up,
-// and the panel makes room for the whole palette.
-TEST_F(SensorsTest, PaletteButtonsFitTheirLabelsInTwoAlignedColumns) {
+// Each palette button fits its label, never below 85 × 26, in as many aligned columns as the
+// panel's width holds; opening or closing the section leaves the panel's width alone.
+TEST_F(SensorsTest, PaletteFitsThePanelInAsManyColumnsAsItHolds) {
   frame();
-  click("properties/Sensors");
-  frame();
+  const float canvas_left = app.canvas.origin.x;
   const float pad = ImGui::GetStyle().FramePadding.x;
-  for (const SensorType type : preview::ALL_SENSOR_TYPES) {
-    const auto& button = item("sensors/" + std::string(preview::sensor_type_info(type).key));
-    SCOPED_TRACE(button.text);
-    EXPECT_GE(button.max_x - button.min_x, 85.0f);
-    EXPECT_GE(button.max_x - button.min_x, ImGui::CalcTextSize(button.text.c_str()).x + 2 * pad);
-    EXPECT_GE(button.max_y - button.min_y, 26.0f);
-    EXPECT_LE(button.max_x, app.panel_widths.properties);
+  for (const float panel : {200.0f, 420.0f}) {
+    SCOPED_TRACE(panel);
+    app.panel_widths.properties = panel;
+    frame();
+    if (!probe.has("sensors/temperature"))
+      click("properties/Sensors");
+    frames(2);
+    EXPECT_EQ(app.panel_widths.properties, panel);
+    std::map<float, int> columns; // left edge → buttons
+    for (const SensorType type : preview::ALL_SENSOR_TYPES) {
+      const auto& button = item("sensors/" + std::string(preview::sensor_type_info(type).key));
+      SCOPED_TRACE(button.text);
+      EXPECT_GE(button.max_x - button.min_x, 85.0f);
+      EXPECT_GE(button.max_x - button.min_x, ImGui::CalcTextSize(button.text.c_str()).x + 2 * pad);
+      EXPECT_GE(button.max_y - button.min_y, 26.0f);
+      EXPECT_LE(button.max_x, panel - ImGui::GetStyle().WindowPadding.x);
+      ++columns[button.min_x];
+    }
+    // One column in the panel's first width, where two do not fit; more when it is dragged wider.
+    if (panel == 200.0f)
+      EXPECT_EQ(columns.size(), 1u);
+    else
+      EXPECT_GE(columns.size(), 3u);
+    // Row by row in their order, each column lined up.
+    const auto& types = preview::ALL_SENSOR_TYPES;
+    const auto key = [&](std::size_t i) {
+      return "sensors/" + std::string(preview::sensor_type_info(types[i]).key);
+    };
+    for (std::size_t i = 0; i < types.size(); ++i)
+      EXPECT_EQ(item(key(i)).min_x, item(key(i % columns.size())).min_x) << key(i);
+    EXPECT_EQ(item("sensors/co2").max_x - item("sensors/co2").min_x, 85.0f);
   }
-  EXPECT_EQ(item("sensors/humidity").min_x, item("sensors/custom").min_x);
-  EXPECT_GE(item("sensors/humidity").min_x, item("sensors/temperature").max_x + 8.0f);
-  EXPECT_EQ(item("sensors/co2").max_x - item("sensors/co2").min_x, 85.0f);
+  app.panel_widths.properties = 200.0f;
+  frame();
+  click("properties/Sensors"); // closed again
+  frames(2);
+  EXPECT_FALSE(probe.has("sensors/temperature"));
+  EXPECT_EQ(app.panel_widths.properties, 200.0f);
+  EXPECT_EQ(app.canvas.origin.x, canvas_left);
+}
+
+TEST(PaletteColumns, AsManyAsFitAndAtLeastOne) {
+  const std::vector<float> widths{100, 90, 110, 85, 95};
+  const struct {
+    float available;
+    std::size_t columns;
+  } cases[] = {{50, 1}, {207, 1}, {208, 2}, {320, 2}, {321, 3}, {409, 4}, {1000, 5}};
+  for (const auto& c : cases)
+    EXPECT_EQ(app::palette_columns(widths, c.available, 8.0f), c.columns) << c.available;
 }
 
 // The dialogs open at their own widths, whatever their contents would take.

@@ -47,13 +47,14 @@ struct PreviewScene {
       config.rooms["room_" + std::to_string(i + 1)] = {
           "Room " + std::to_string(i + 1), x + 70, y + 40, {{"temperature", {"", "C", {}, {}}}}};
     }
-    values.rooms["room_1"]["temperature"] = preview::SensorValue::reading(21.456, "C");
-    values.rooms["room_2"]["temperature"] = preview::SensorValue::failure("Timeout", "C");
+    values.floors["ground"]["room_1"]["temperature"] = preview::SensorValue::reading(21.456, "C");
+    values.floors["ground"]["room_2"]["temperature"] =
+        preview::SensorValue::failure("Timeout", "C");
   }
   void frame() {
     // Before the third frame a reading of a middle band's room arrives.
     if (++frames == 3)
-      values.rooms["room_14"]["temperature"] = preview::SensorValue::reading(19.04, "C");
+      values.floors["ground"]["room_14"]["temperature"] = preview::SensorValue::reading(19.04, "C");
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
     ImGui::Begin("preview", nullptr, ImGuiWindowFlags_NoDecoration);

@@ -4,12 +4,20 @@
 
 namespace plantora::document {
 
+std::optional<std::size_t> floor_index_of(const drawing::Action& action,
+                                          const std::vector<Floor>& floors) {
+  auto it = std::find_if(floors.begin(), floors.end(),
+                         [&](const Floor& f) { return f.id == action.floor_id; });
+  if (it == floors.end())
+    return std::nullopt;
+  return static_cast<std::size_t>(it - floors.begin());
+}
+
 namespace {
 
 Floor* floor_of(const drawing::Action& action, std::vector<Floor>& floors) {
-  auto it = std::find_if(floors.begin(), floors.end(),
-                         [&](const Floor& f) { return f.id == action.floor_id; });
-  return it == floors.end() ? nullptr : &*it;
+  const auto index = floor_index_of(action, floors);
+  return index ? &floors[*index] : nullptr;
 }
 
 } // namespace

@@ -92,6 +92,12 @@ SensorValue fetch_sensor(HttpClient& client, const std::string& sensor_key,
   return SensorValue::failure("HTTP " + std::to_string(status), sensor.unit);
 }
 
+const FloorReadings& SensorValues::of_floor(const std::string& floor_id) const {
+  static const FloorReadings none;
+  const auto it = floors.find(floor_id);
+  return it == floors.end() ? none : it->second;
+}
+
 void fetch_all_sensors(const document::FloorPlanConfig& config, HttpClient& client,
                        SensorValues& values, FetchErrors& errors,
                        const std::function<void()>& stored) {
@@ -116,7 +122,7 @@ void fetch_all_sensors(const document::FloorPlanConfig& config, HttpClient& clie
       }
       {
         std::lock_guard lock(values.mutex);
-        values.rooms.insert_or_assign(room_key, std::move(readings));
+        values.floors[floor.id].insert_or_assign(room_key, std::move(readings));
       }
       if (stored)
         stored();

@@ -16,11 +16,17 @@
 namespace plantora::preview {
 
 using RoomReadings = std::map<std::string, SensorValue>;
+// Room key → that room's readings, for the rooms of one floor.
+using FloorReadings = std::map<std::string, RoomReadings>;
 
-// Room key → that room's readings; a room's entry is replaced whole.
+// Floor id → the readings of its rooms: every floor numbers its rooms from room_1, so a room key
+// alone would mix rooms of different floors. A room's entry is replaced whole.
 struct SensorValues {
   std::mutex mutex;
-  std::map<std::string, RoomReadings> rooms;
+  std::map<std::string, FloorReadings> floors;
+
+  // The readings of the floor's rooms, empty when none was fetched. The caller holds the lock.
+  const FloorReadings& of_floor(const std::string& floor_id) const;
 };
 
 // The latest run's error lines: at most one summary and five failures.

@@ -31,6 +31,7 @@ InputFrame read_item_input(PointerTracker& tracker) {
       if (io.MouseClicked[b]) {
         tracker.button = b;
         tracker.double_pending = b == ImGuiMouseButton_Left && io.MouseDoubleClicked[b];
+        tracker.shift = io.KeyShift;
         break;
       }
     }
@@ -39,6 +40,8 @@ InputFrame read_item_input(PointerTracker& tracker) {
   if (b < 0) {
     return in;
   }
+  // A click or drag acts with Shift held at its press as well as with Shift held now.
+  in.shift = in.shift || tracker.shift;
 
   if (ImGui::IsItemActive() && io.MouseDown[b]) {
     in.interact_pos = pointer;

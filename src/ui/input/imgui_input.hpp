@@ -11,6 +11,7 @@ struct PointerTracker {
   int button = -1; // the button that pressed the area, while it is held
   bool dragging = false;
   bool double_pending = false; // the press was the second of a double click
+  bool shift = false;          // Shift was held when the button went down
 };
 
 // Reads the last submitted item's interaction for this frame.

@@ -2,7 +2,8 @@
 // Input events wait here between frames. A frame takes them in order, but at most one change of
 // each key or button: the toolkit sees only states per frame, so a press and its release in one
 // frame would be lost, and two presses would count once. Likewise no modifier changes after a
-// press of another key or a button in the same frame. What is left waits for the next frame.
+// press of another key or a button's press or release in the same frame. What is left waits for
+// the next frame.
 
 #include "ui/input/input_events.hpp"
 
@@ -17,7 +18,7 @@ public:
 
   // The next frame's events: from the oldest on, up to the first event of a key or button that
   // already changed in this frame (a repeat counts as a change), or of a modifier key after a
-  // press of another key or of a button. Everything after it waits too,
+  // press of another key or a button's change. Everything after it waits too,
   // so no event overtakes another.
   std::vector<InputEvent> take_frame();
 

@@ -19,7 +19,7 @@ struct InputFrame {
   Vec2 drag_delta;                // pointer movement of this frame while dragged
   Vec2 scroll_delta;              // raw wheel delta in points; positive y turns away from the user
   bool middle_down = false;
-  bool shift = false;
+  bool shift = false; // held now, or when the button of the press, click or drag went down
   bool escape_pressed = false;
   // Where the pointer is while it presses, clicks or drags the area. In the first frame of a drag
   // it is where the button went down, so a drag acts on what was pressed.

@@ -127,8 +127,8 @@ void paint_preview_floor(Painter& painter, const ScreenRect& area, const Preview
 }
 
 std::size_t room_boxes(const document::FloorConfig& floor_config,
-                       const std::map<std::string, preview::RoomReadings>& readings,
-                       const PreviewFit& fit, std::vector<RoomBox>& boxes) {
+                       const preview::FloorReadings& readings, const PreviewFit& fit,
+                       std::vector<RoomBox>& boxes) {
   std::size_t n = 0;
   for (const auto& [key, room] : floor_config.rooms) {
     if (boxes.size() <= n)
@@ -165,7 +165,7 @@ void paint_preview_area(Painter& painter, const ScreenRect& area, const document
   std::vector<RoomBox> boxes;
   {
     std::lock_guard lock(values.mutex);
-    boxes.resize(room_boxes(*floor_config, values.rooms, fit, boxes));
+    boxes.resize(room_boxes(*floor_config, values.of_floor(floor_config->id), fit, boxes));
   }
   paint_room_boxes(painter, boxes);
 }

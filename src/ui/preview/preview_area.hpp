@@ -61,10 +61,11 @@ struct RoomBox {
   std::vector<BoxLine> lines;
 };
 // The boxes of every room of `floor_config` in map order into the first entries of `boxes`
-// (reusing them); returns how many. The caller holds the readings table's lock.
+// (reusing them); returns how many. `readings` are that floor's; the caller holds the readings
+// table's lock.
 std::size_t room_boxes(const document::FloorConfig& floor_config,
-                       const std::map<std::string, preview::RoomReadings>& readings,
-                       const PreviewFit& fit, std::vector<RoomBox>& boxes);
+                       const preview::FloorReadings& readings, const PreviewFit& fit,
+                       std::vector<RoomBox>& boxes);
 void paint_room_boxes(Painter& painter, std::span<const RoomBox> boxes);
 
 // `floor_config` is the first configuration floor with the floor's id, if any; the readings

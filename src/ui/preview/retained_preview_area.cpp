@@ -90,9 +90,8 @@ std::size_t box_band_count(std::size_t rooms, const BoxBanding& banding) {
   return std::min(rooms / per_band + (rooms % per_band != 0), most);
 }
 
-void box_bands(const document::FloorConfig& floor_config,
-               const std::map<std::string, preview::RoomReadings>& readings, const PreviewFit& fit,
-               std::size_t band_count, std::vector<BoxBand>& out) {
+void box_bands(const document::FloorConfig& floor_config, const preview::FloorReadings& readings,
+               const PreviewFit& fit, std::size_t band_count, std::vector<BoxBand>& out) {
   out.clear();
   const std::size_t n = floor_config.rooms.size();
   if (n == 0 || band_count == 0)
@@ -157,7 +156,8 @@ void RetainedPreviewArea::paint(Painter& target, LayerCache* layers, const Scree
   if (floor_config) {
     std::lock_guard lock(values.mutex);
     const std::size_t rooms = floor_config->rooms.size();
-    box_bands(*floor_config, values.rooms, fit, box_band_count(rooms, banding_), bands_);
+    const preview::FloorReadings& readings = values.of_floor(floor_config->id);
+    box_bands(*floor_config, readings, fit, box_band_count(rooms, banding_), bands_);
     if (boxes_.size() < rooms)
       boxes_.resize(rooms);
     // Lines only for the bands whose pictures no longer hold.
@@ -167,8 +167,8 @@ void RetainedPreviewArea::paint(Painter& target, LayerCache* layers, const Scree
         continue;
       auto room = band.begin;
       for (std::size_t i = band.first; i < band.first + band.count; ++i, ++room) {
-        const auto found = values.rooms.find(room->first);
-        room_box_lines(room->second, found == values.rooms.end() ? nullptr : &found->second,
+        const auto found = readings.find(room->first);
+        room_box_lines(room->second, found == readings.end() ? nullptr : &found->second,
                        boxes_[i].lines);
         boxes_[i].center = fit.at(room->second.center_x, room->second.center_y);
       }

@@ -38,10 +38,10 @@ struct BoxBand {
   std::uint64_t key = 0;
 };
 // Splits the rooms of `floor_config` into `band_count` bands of near-equal size, each keyed by
-// the fit and its own rooms and their readings only. The caller holds the readings table's lock.
-void box_bands(const document::FloorConfig& floor_config,
-               const std::map<std::string, preview::RoomReadings>& readings, const PreviewFit& fit,
-               std::size_t band_count, std::vector<BoxBand>& out);
+// the fit and its own rooms and their readings only. `readings` are that floor's; the caller
+// holds the readings table's lock.
+void box_bands(const document::FloorConfig& floor_config, const preview::FloorReadings& readings,
+               const PreviewFit& fit, std::size_t band_count, std::vector<BoxBand>& out);
 
 // The key of the floor layer: the view box and what the preview paints of `visible`.
 std::uint64_t preview_floor_key(const document::Floor& floor,

@@ -105,7 +105,7 @@ TEST(FetchAllSensors, ErrorListAndRooms) {
   config.floors.push_back(floor);
 
   SensorValues values;
-  values.rooms["room_1"]["old"] = SensorValue::reading(1, "");
+  values.floors["ground"]["room_1"]["old"] = SensorValue::reading(1, "");
   FetchErrors errors;
   fetch_all_sensors(config, client, values, errors);
 
@@ -114,10 +114,11 @@ TEST(FetchAllSensors, ErrorListAndRooms) {
       "Hall/s2: Connection failed",      "Hall/s4: Connection failed",
       "Hall/s5: Connection failed",      "Hall/s7: Connection failed"};
   EXPECT_EQ(errors.lines, expected);
-  ASSERT_EQ(values.rooms.size(), 2u);
-  EXPECT_EQ(values.rooms["room_1"].size(), 10u); // replaced whole: "old" is gone
-  EXPECT_EQ(values.rooms["room_1"]["s9"], SensorValue::reading(9, ""));
-  EXPECT_TRUE(values.rooms["room_2"].empty());
+  FloorReadings& ground = values.floors["ground"];
+  ASSERT_EQ(ground.size(), 2u);
+  EXPECT_EQ(ground["room_1"].size(), 10u); // replaced whole: "old" is gone
+  EXPECT_EQ(ground["room_1"]["s9"], SensorValue::reading(9, ""));
+  EXPECT_TRUE(ground["room_2"].empty());
 
   // No failure: no summary.
   FetchErrors clean;
@@ -126,6 +127,33 @@ TEST(FetchAllSensors, ErrorListAndRooms) {
       "f", "F", "", {{"r", {"R", 0, 0, {{"t", url_sensor("http://s/s0")}}}}}});
   fetch_all_sensors(one, client, values, clean);
   EXPECT_TRUE(clean.lines.empty());
+}
+
+// Every floor numbers its rooms from room_1: the rooms of two floors with one key stay apart.
+TEST(FetchAllSensors, RoomsOfTwoFloorsWithOneKeyKeepTheirOwnReadings) {
+  TableClient client;
+  client.answers["http://s/pressure"] = ok("1013.2");
+  client.answers["http://s/temperature"] = ok("21.5");
+  document::FloorPlanConfig config;
+  config.floors.push_back(document::FloorConfig{
+      "ground",
+      "Ground",
+      "",
+      {{"room_1", {"Hall", 0, 0, {{"pressure", url_sensor("http://s/pressure")}}}}}});
+  config.floors.push_back(document::FloorConfig{
+      "floor_2",
+      "Floor 2",
+      "",
+      {{"room_1", {"Attic", 0, 0, {{"temperature", url_sensor("http://s/temperature")}}}}}});
+  SensorValues values;
+  FetchErrors errors;
+  fetch_all_sensors(config, client, values, errors);
+  EXPECT_TRUE(errors.lines.empty());
+  EXPECT_EQ(values.of_floor("ground"),
+            (FloorReadings{{"room_1", {{"pressure", SensorValue::reading(1013.2, "")}}}}));
+  EXPECT_EQ(values.of_floor("floor_2"),
+            (FloorReadings{{"room_1", {{"temperature", SensorValue::reading(21.5, "")}}}}));
+  EXPECT_TRUE(values.of_floor("floor_3").empty());
 }
 
 } // namespace

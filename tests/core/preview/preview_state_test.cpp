@@ -69,7 +69,8 @@ TEST(PreviewState, RunOnWorkerPublishesAndClearsBusy) {
   wait_idle(state);
   ASSERT_FALSE(state.is_fetching->load());
   std::lock_guard lock(state.sensor_values->mutex);
-  EXPECT_EQ(state.sensor_values->rooms["room_1"]["temperature"], SensorValue::reading(21, ""));
+  EXPECT_EQ(state.sensor_values->floors["f"]["room_1"]["temperature"],
+            SensorValue::reading(21, ""));
 }
 
 TEST(PreviewState, ExitStopsARunningWorker) {

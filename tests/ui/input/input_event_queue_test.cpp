@@ -64,6 +64,9 @@ TEST(InputEventQueue, EachKeyAndButtonChangesAtMostOncePerFrameAndNothingOvertak
             (Frames{{release('B'), ctrl, shift, ctrl_a}}));
   EXPECT_EQ(frames_of({shift, ButtonEvent{0, true}, shift_up, ButtonEvent{0, false}}),
             (Frames{{shift, ButtonEvent{0, true}}, {shift_up, ButtonEvent{0, false}}}));
+  // A click acts at its release: Shift let go after it waits for the next frame.
+  EXPECT_EQ(frames_of({shift, ButtonEvent{0, true}, ButtonEvent{0, false}, shift_up}),
+            (Frames{{shift, ButtonEvent{0, true}}, {ButtonEvent{0, false}}, {shift_up}}));
   // A tap between two frames is a press in one frame and a release in the next.
   const ButtonEvent down{0, true};
   const ButtonEvent up{0, false};

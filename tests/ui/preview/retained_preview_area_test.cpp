@@ -44,8 +44,9 @@ struct Scene {
       floor.add_element(e);
       config.rooms[e.id] = {e.name, x + 15, 50, {{"temperature", {"", "C", {}, {}}}}};
     }
-    values.rooms["room_1"]["temperature"] = preview::SensorValue::reading(21.5, "C");
-    values.rooms["room_2"]["temperature"] = preview::SensorValue::failure("Timeout", "C");
+    values.floors["ground"]["room_1"]["temperature"] = preview::SensorValue::reading(21.5, "C");
+    values.floors["ground"]["room_2"]["temperature"] =
+        preview::SensorValue::failure("Timeout", "C");
   }
 
   std::vector<PaintOp> direct(const document::FloorConfig* cfg) {
@@ -122,17 +123,17 @@ TEST(RetainedPreviewArea, ShowsWhatADirectPaintingShowsAfterRandomChanges) {
       },
       [&](std::size_t i, float v) {
         std::lock_guard lock(s.values.mutex);
-        s.values.rooms["room_" + std::to_string(i % 8 + 1)]["temperature"] =
+        s.values.floors["ground"]["room_" + std::to_string(i % 8 + 1)]["temperature"] =
             preview::SensorValue::reading(v, "C");
       },
       [&](std::size_t i, float) {
         std::lock_guard lock(s.values.mutex);
-        s.values.rooms["room_" + std::to_string(i % 8 + 1)]["temperature"] =
+        s.values.floors["ground"]["room_" + std::to_string(i % 8 + 1)]["temperature"] =
             preview::SensorValue::failure("Status " + std::to_string(i), "C");
       },
       [&](std::size_t i, float) {
         std::lock_guard lock(s.values.mutex);
-        s.values.rooms.erase("room_" + std::to_string(i % 8 + 1));
+        s.values.floors["ground"].erase("room_" + std::to_string(i % 8 + 1));
       },
       [&](std::size_t, float v) { s.area.max.x = 600 + v; },
       [&](std::size_t, float v) {
@@ -176,13 +177,15 @@ TEST(RetainedPreviewArea, AReadingRepaintsOnlyTheBandOfItsRoom) {
     std::map<int, int> before;
     for (const auto& [slot, layer] : cache.layers)
       before[slot] = layer.repaints;
-    s.values.rooms[c.room]["temperature"] = preview::SensorValue::reading(30.25, "C");
+    s.values.floors["ground"][c.room]["temperature"] = preview::SensorValue::reading(30.25, "C");
     ASSERT_EQ(retained(area, &cache, s, &s.config), s.direct(&s.config)) << c.room;
     for (const auto& [slot, layer] : cache.layers)
       EXPECT_EQ(layer.repaints, before[slot] + (slot == c.slot)) << c.room << " slot " << slot;
   }
-  // A reading for a room that is not configured shows nowhere.
-  s.values.rooms["elsewhere"]["temperature"] = preview::SensorValue::reading(1, "C");
+  // A reading for a room that is not configured shows nowhere, nor one of another floor's room
+  // with the same key.
+  s.values.floors["ground"]["elsewhere"]["temperature"] = preview::SensorValue::reading(1, "C");
+  s.values.floors["upstairs"]["room_1"]["temperature"] = preview::SensorValue::reading(2, "C");
   const int repaints = cache.repaints();
   EXPECT_EQ(retained(area, &cache, s, &s.config), s.direct(&s.config));
   EXPECT_EQ(cache.repaints(), repaints);
@@ -218,7 +221,7 @@ TEST(RetainedPreviewArea, WithoutConfigurationOrCacheMatchesTheDirectPainting) {
   RetainedPreviewArea area;
   EXPECT_EQ(retained(area, &cache, s, nullptr), s.direct(nullptr));
   // Readings show only through boxes: without a configuration floor they change nothing.
-  s.values.rooms["room_1"]["temperature"] = preview::SensorValue::reading(3, "C");
+  s.values.floors["ground"]["room_1"]["temperature"] = preview::SensorValue::reading(3, "C");
   EXPECT_EQ(retained(area, &cache, s, nullptr), s.direct(nullptr));
   EXPECT_EQ(cache.repaints(), 1);
 
