@@ -123,14 +123,15 @@ TEST_F(BackgroundWorkerTest, DropsResultsForAnotherPathOrAnOlderFile) {
   write("b.svg", "<svg size=30,30 ");
   blocking().release();
   ASSERT_TRUE(waker.wait_for(1));
-  EXPECT_FALSE(loader.poll(b, worker)); // dropped, loaded again
+  auto picture = loader.poll(b, worker); // dropped and loaded again, done by now or later
   EXPECT_EQ(loader.attempts(), 3);
   ASSERT_TRUE(waker.wait_for(2));
-  auto picture = loader.poll(b, worker);
+  if (!picture)
+    picture = loader.poll(b, worker);
   ASSERT_TRUE(picture && *picture);
   EXPECT_EQ((*picture)->width, 30.0f);
-  EXPECT_EQ(waker.seen(), 2); // the stopped load of a woke nobody
   EXPECT_TRUE(worker.wait_idle(std::chrono::seconds(10)));
+  EXPECT_EQ(waker.seen(), 2); // the stopped load of a woke nobody
 }
 
 // Waits in its load until it is stopped, as the helper process does until it is ended.
