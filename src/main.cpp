@@ -2,6 +2,7 @@
 
 #include "app/plantora_app.hpp"
 #include "platform/app_data.hpp"
+#include "platform/background_process.hpp"
 #include "platform/curl_http_client.hpp"
 #include "platform/gl_layer_cache.hpp"
 #include "platform/gl_texture.hpp"
@@ -25,11 +26,14 @@
 
 namespace {
 
-// Goes with the frame function at exit: a fetch in progress is told to stop, and leaving waits
-// for it at most a second.
+// Goes with the frame function at exit: a fetch in progress is told to stop, and so is the load of
+// a background picture; leaving waits for each at most a second.
 struct StopFetchAtExit {
   std::shared_ptr<plantora::app::PlantoraApp> app;
-  ~StopFetchAtExit() { app->stop_fetch_worker(std::chrono::seconds(1)); }
+  ~StopFetchAtExit() {
+    app->stop_background_loading(std::chrono::seconds(1));
+    app->stop_fetch_worker(std::chrono::seconds(1));
+  }
 };
 
 } // namespace
@@ -64,6 +68,8 @@ int main() {
         .svg_renderer = &svg_renderer,
         .raster_codec = &raster_codec,
         .textures = &textures,
+        .background_method = std::make_shared<platform::BackgroundProcess>(
+            platform::BackgroundProcess::helper_beside_program()),
     });
     app->use_http_clients([](std::shared_ptr<const std::atomic<bool>> stop) {
       return std::make_unique<platform::CurlHttpClient>(platform::CurlOptions{}, std::move(stop));

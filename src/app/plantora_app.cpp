@@ -21,12 +21,23 @@ namespace plantora::app {
 
 namespace {
 constexpr float CONFIGURATION_MIN_WIDTH = 250.0f;
+
+std::unique_ptr<imaging::BackgroundWorker> make_background_worker(const AppEnvironment& env) {
+  using Worker = imaging::BackgroundWorker;
+  if (env.background_method)
+    return std::make_unique<Worker>(env.background_method, Worker::Mode::Thread);
+  if (env.svg_renderer && env.raster_codec)
+    return std::make_unique<Worker>(
+        std::make_shared<imaging::InProcessBackground>(*env.svg_renderer, *env.raster_codec),
+        Worker::Mode::InLine);
+  return nullptr;
 }
+} // namespace
 
 PlantoraApp::PlantoraApp(AppEnvironment env)
     : project(document::Project::make_default()),
       preview(env.clock ? env.clock->now() : std::chrono::steady_clock::now()),
-      env_(std::move(env)) {
+      env_(std::move(env)), background_worker_(make_background_worker(env_)) {
   reset_canvas();
   load_recent_files();
 }
@@ -63,8 +74,16 @@ void PlantoraApp::update(ui::Shell& shell) {
     show_layers_panel(*this);
   // Before the canvas, so that a click it takes never reaches the canvas.
   handle_sensor_placement();
+  if (background_worker_ && !background_waker_set_) {
+    background_worker_->set_waker(shell.frame_waker());
+    background_waker_set_ = true;
+  }
+  const bool background_loading = canvas.background_loading;
   const float right = vp->Size.x - panel_widths.configuration;
   show_canvas_area(vp->Pos.x + left, top, std::max(0.0f, right - left), height);
+  // The status bar, drawn before the canvas, shows the load's start or end in the next frame.
+  if (canvas.background_loading != background_loading)
+    shell.request_repaint();
   show_live_preview(shell);
   if (shortcuts_window_open)
     show_shortcuts_window(shortcuts_window_open);
@@ -146,7 +165,14 @@ void PlantoraApp::reset_canvas() {
   canvas = ui::CanvasState{};
   canvas.layers = env_.canvas_layers;
   canvas.uuids = &uuids();
-  canvas.background_ports = {env_.svg_renderer, env_.raster_codec, env_.textures};
+  canvas.background_ports = {background_worker_.get(), env_.textures};
+}
+
+bool PlantoraApp::stop_background_loading(std::chrono::milliseconds limit) {
+  if (!background_worker_)
+    return true;
+  background_worker_->stop();
+  return background_worker_->wait_idle(limit);
 }
 
 void PlantoraApp::run_zoom_requests() {

@@ -6,6 +6,7 @@
 #include "document/project.hpp"
 #include "drawing/history.hpp"
 #include "drawing/shape.hpp"
+#include "imaging/background_worker.hpp"
 #include "imaging/raster_codec.hpp"
 #include "imaging/svg_renderer.hpp"
 #include "preview/connection_test.hpp"
@@ -54,6 +55,9 @@ struct AppEnvironment {
   const imaging::SvgRenderer* svg_renderer = nullptr;
   const imaging::RasterCodec* raster_codec = nullptr;
   ui::TexturePort* textures = nullptr;
+  // How background pictures are loaded, on threads of their own that may outlive the app (hence
+  // shared). None: within the frame, with the renderer and codec above (for tests).
+  std::shared_ptr<const imaging::BackgroundMethod> background_method = nullptr;
 };
 
 // Widths of the side panels; the user drags their inner edges. UI memory of the run only.
@@ -169,6 +173,9 @@ public:
   void use_tcp_connector(preview::TcpConnector& connector) { tcp_connector_ = &connector; }
   // At exit: tells a running fetch to stop and waits for it at most `limit`; true when none runs.
   bool stop_fetch_worker(std::chrono::milliseconds limit = std::chrono::seconds(1));
+  // At exit: stops the background picture's load and waits for its thread at most `limit`; true
+  // when none runs.
+  bool stop_background_loading(std::chrono::milliseconds limit = std::chrono::seconds(1));
 
   const util::Clock& clock() const {
     if (env_.clock)
@@ -213,6 +220,9 @@ private:
   util::SystemUuidSource system_uuids_;
   preview::HttpClientFactory http_clients_;
   preview::TcpConnector* tcp_connector_ = nullptr;
+  // Loads the canvas's background pictures; none without the means to load them.
+  std::unique_ptr<imaging::BackgroundWorker> background_worker_;
+  bool background_waker_set_ = false;
 };
 
 } // namespace plantora::app

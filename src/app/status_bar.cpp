@@ -52,6 +52,8 @@ std::vector<std::string> status_bar_fields(const PlantoraApp& app, util::Instant
       app.canvas.selected_id ? "Selected: " + *app.canvas.selected_id : "No selection",
       zoom_field(app.canvas.zoom),
   };
+  if (app.canvas.background_loading)
+    fields.push_back("Loading background...");
   if (status_message_shown(app.status, now))
     fields.push_back(app.status->first);
   return fields;

@@ -1,5 +1,6 @@
 #pragma once
-// The status bar at the bottom edge: file, floor, elements, tool, selection, zoom, message.
+// The status bar at the bottom edge: file, floor, elements, tool, selection, zoom, a picture
+// still loading, message.
 
 #include "util/clock.hpp"
 

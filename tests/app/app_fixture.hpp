@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,8 +37,13 @@ public:
   }
   std::span<const ui::KeyEvent> key_events() const override { return keys; }
   void open_url(std::string_view url) override { urls.emplace_back(url); }
+  // Counts wake-ups from other threads; safe after the shell has gone.
+  std::function<void()> frame_waker() override {
+    return [w = wakes] { w->fetch_add(1); };
+  }
 
   int repaints = 0;
+  std::shared_ptr<std::atomic<int>> wakes = std::make_shared<std::atomic<int>>(0);
   std::vector<double> delayed_repaints;
   bool closed = false;
   std::vector<std::string> clipboard;
@@ -94,7 +102,8 @@ protected:
   explicit AppTest(std::optional<std::filesystem::path> recent_files_path = std::nullopt,
                    const imaging::SvgRenderer* svg_renderer = nullptr,
                    const imaging::RasterCodec* raster_codec = nullptr,
-                   ui::TexturePort* textures = nullptr)
+                   ui::TexturePort* textures = nullptr,
+                   std::shared_ptr<const imaging::BackgroundMethod> background_method = nullptr)
       : app(app::AppEnvironment{.clock = &clock,
                                 .recent_files_path = std::move(recent_files_path),
                                 .wall_clock = &wall_clock,
@@ -102,7 +111,8 @@ protected:
                                 .file_dialogs = &dialogs,
                                 .svg_renderer = svg_renderer,
                                 .raster_codec = raster_codec,
-                                .textures = textures}) {
+                                .textures = textures,
+                                .background_method = std::move(background_method)}) {
     app::set_ui_probe(&probe);
     ImGuiIO& io = imgui.io();
     // Edge resizing needs the backend's mouse cursors, as the real window shell has.

@@ -25,9 +25,10 @@ class FilesAppTest : protected TempDir, public AppTest {
 protected:
   FilesAppTest(const imaging::SvgRenderer* svg_renderer = nullptr,
                const imaging::RasterCodec* raster_codec = nullptr,
-               ui::TexturePort* textures = nullptr)
+               ui::TexturePort* textures = nullptr,
+               std::shared_ptr<const imaging::BackgroundMethod> background_method = nullptr)
       : AppTest(TempDir::path / "plantora" / "recent_files.json", svg_renderer, raster_codec,
-                textures) {
+                textures, std::move(background_method)) {
     util::install_logging_to(util::parse_log_filter("info"), log_out);
   }
   ~FilesAppTest() override {

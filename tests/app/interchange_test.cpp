@@ -1,6 +1,7 @@
 // The File menu's exports, SVG import and background pictures, driven headless with the real
 // renderer and codecs, scripted dialogs and counted textures.
 
+#include "counting_textures.hpp"
 #include "exporting/floor_svg.hpp"
 #include "files_fixture.hpp"
 #include "platform/png_jpeg_codec.hpp"
@@ -12,25 +13,6 @@
 
 namespace plantora::testing {
 namespace {
-
-class CountingTextures final : public ui::TexturePort {
-public:
-  std::optional<ui::TextureId> upload(const imaging::RgbaImage& image,
-                                      std::string_view name) override {
-    uploads.push_back({std::string(name), image.size()});
-    live.push_back(next);
-    return next++;
-  }
-  void release(ui::TextureId texture) override { std::erase(live, texture); }
-
-  struct Upload {
-    std::string name;
-    imaging::PictureSize size;
-  };
-  std::vector<Upload> uploads;
-  std::vector<ui::TextureId> live;
-  ui::TextureId next = 1;
-};
 
 struct RealImaging {
   platform::RsvgRenderer renderer;

@@ -1,6 +1,7 @@
 #include "imaging/background_picture.hpp"
 
 #include "imaging/embedded_pictures.hpp"
+#include "imaging/picture_file.hpp"
 #include "imaging/pixel_limits.hpp"
 #include "json/number_text.hpp"
 
@@ -80,9 +81,8 @@ PictureSize background_svg_pixels(SvgSize size) {
   return {truncate_to_u32(size.width * s), truncate_to_u32(size.height * s)};
 }
 
-std::expected<BackgroundPicture, std::string> load_background_picture(const std::string& path,
-                                                                      const SvgRenderer& renderer,
-                                                                      const RasterCodec& codec) {
+BackgroundResult load_background_picture(const std::string& path, const SvgRenderer& renderer,
+                                         const RasterCodec& codec) {
   const std::string ext = picture_extension(path);
   try {
     if (ext == "svg") {
@@ -96,33 +96,14 @@ std::expected<BackgroundPicture, std::string> load_background_picture(const std:
     }
   } catch (const std::bad_alloc&) {
     // A picture within the limits can still be more than the memory left.
-    return std::unexpected(std::string(ext == "svg" ? "Failed to create pixmap"
-                                                    : "Failed to load image: out of memory"));
+    return std::unexpected(out_of_memory_failure(path));
   }
   return fail("Unsupported image format: ", ext);
 }
 
-std::expected<BackgroundPicture, std::string> BackgroundLoader::load(const std::string& path,
-                                                                     const SvgRenderer& renderer,
-                                                                     const RasterCodec& codec) {
-  // Taken before reading: a change made while the file is read shows in the next frame.
-  std::optional<FileStamp> stamp = file_stamp(path);
-  if (last_failure_ && last_failure_->path == path && last_failure_->stamp == stamp) {
-    return std::unexpected(last_failure_->text);
-  }
-  ++attempts_;
-  last_stamp_ = stamp;
-  auto picture = load_background_picture(path, renderer, codec);
-  if (picture) {
-    last_failure_.reset();
-  } else {
-    last_failure_ = Failure{path, stamp, picture.error()};
-  }
-  return picture;
-}
-
-void BackgroundLoader::remember_failure(const std::string& path, std::string text) {
-  last_failure_ = Failure{path, last_stamp_, std::move(text)};
+std::string out_of_memory_failure(const std::string& path) {
+  return picture_extension(path) == "svg" ? "Failed to create pixmap"
+                                          : "Failed to load image: out of memory";
 }
 
 std::string loaded_background_message(const std::string& path, float width, float height) {

@@ -20,35 +20,45 @@ void CanvasState::clear_background() {
 }
 
 void CanvasState::load_background(const document::Floor& floor) {
+  imaging::BackgroundWorker* worker = background_ports.worker;
   if (!floor.background_svg) {
     if (background_path)
       clear_background();
+    if (worker)
+      worker->stop(); // whatever it loads is for a floor no longer shown
+    background_loading = false;
     return;
   }
   const std::string& path = *floor.background_svg;
   if (background_path == path)
     return;
-  const BackgroundPorts& ports = background_ports;
-  if (!ports.renderer || !ports.codec || !ports.textures)
+  if (!worker || !background_ports.textures)
     return;
-  auto picture = background_loader.load(path, *ports.renderer, *ports.codec);
+  if (background_path)
+    clear_background(); // another floor's picture is not shown while this one loads
+  auto picture = background_loader.poll(path, *worker);
+  background_loading = !picture;
+  if (!picture)
+    return;
   std::optional<TextureId> texture;
-  if (picture)
-    texture = ports.textures->upload(picture->image, "background_" + path);
+  if (*picture)
+    texture = background_ports.textures->upload((*picture)->image, "background_" + path);
   if (!texture) {
-    const std::string failure = picture ? std::string("Failed to create pixmap") : picture.error();
-    if (picture)
+    const std::string failure =
+        *picture ? std::string("Failed to create pixmap") : picture->error();
+    if (*picture)
       background_loader.remember_failure(path, failure); // not decoded again in every frame
     util::log_error(LOG_TARGET, imaging::failed_background_message(failure));
     clear_background();
     return;
   }
-  background_texture = TextureHandle(*ports.textures, *texture); // frees the previous one
+  const imaging::BackgroundPicture& loaded = **picture;
+  background_texture = TextureHandle(*background_ports.textures, *texture);
   background_path = path;
-  background_size = Vec2{picture->width, picture->height};
+  background_size = Vec2{loaded.width, loaded.height};
   if (util::log_enabled(LOG_TARGET, util::LogLevel::Info))
     util::log_info(LOG_TARGET,
-                   imaging::loaded_background_message(path, picture->width, picture->height));
+                   imaging::loaded_background_message(path, loaded.width, loaded.height));
 }
 
 void CanvasState::paint_background(Painter& painter) const {

@@ -2,9 +2,8 @@
 // The floor's background picture on the canvas: the texture port of the window, the handle that
 // frees a texture when its last copy goes, and the outside help the loading needs.
 
-#include "imaging/raster_codec.hpp"
+#include "imaging/background_worker.hpp"
 #include "imaging/rgba_image.hpp"
-#include "imaging/svg_renderer.hpp"
 #include "ui/paint/painter.hpp"
 
 #include <memory>
@@ -34,10 +33,9 @@ private:
   std::shared_ptr<void> owner_;
 };
 
-// What the canvas needs to load a picture; not owned. Without all three nothing is loaded.
+// What the canvas needs to load a picture; not owned. Without both nothing is loaded.
 struct BackgroundPorts {
-  const imaging::SvgRenderer* renderer = nullptr;
-  const imaging::RasterCodec* codec = nullptr;
+  imaging::BackgroundWorker* worker = nullptr;
   TexturePort* textures = nullptr;
 };
 

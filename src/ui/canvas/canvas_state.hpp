@@ -5,7 +5,7 @@
 #include "document/floor.hpp"
 #include "drawing/history.hpp"
 #include "drawing/shape.hpp"
-#include "imaging/background_picture.hpp"
+#include "imaging/background_loader.hpp"
 #include "ui/canvas/background_texture.hpp"
 #include "ui/canvas/canvas_settings.hpp"
 #include "ui/canvas/layer_split.hpp"
@@ -76,9 +76,11 @@ struct CanvasState {
   std::optional<TextureHandle> background_texture;
   std::optional<std::string> background_path; // what the texture was loaded from
   std::optional<Vec2> background_size;        // floor units
-  // Renderer, codec and textures for loading it; the owner sets them. Not owned.
+  // The loading worker and the textures; the owner sets them. Not owned.
   BackgroundPorts background_ports;
   imaging::BackgroundLoader background_loader;
+  // The floor shown last names a picture that is still being loaded; nothing is drawn for it.
+  bool background_loading = false;
 
   // Pointer bookkeeping of the toolkit adapter for the canvas and the minimap areas.
   PointerTracker canvas_pointer;
@@ -120,7 +122,8 @@ struct CanvasState {
 
   // --- Background picture (background.cpp) ---
   void clear_background();
-  // Loads the floor's picture when its path differs from the one loaded; failures are logged.
+  // Loads the floor's picture when its path differs from the one loaded, away from the UI
+  // thread: the picture shows in the first frame after it has arrived. Failures are logged.
   void load_background(const document::Floor& floor);
   void paint_background(Painter& painter) const;
 

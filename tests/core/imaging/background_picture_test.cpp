@@ -1,5 +1,6 @@
 #include "imaging/background_picture.hpp"
 
+#include "imaging/picture_file.hpp"
 #include "imaging/picture_view_box.hpp"
 #include "imaging/test_imaging.hpp"
 
@@ -155,35 +156,6 @@ TEST_F(BackgroundPictureTest, AllocationFailureIsTheLoadsError) {
   auto picture = load_background_picture(write("big.png", "x"), renderer_, hungry);
   ASSERT_FALSE(picture);
   EXPECT_EQ(picture.error(), "Failed to load image: out of memory");
-}
-
-TEST_F(BackgroundPictureTest, RetryReusesTheFailureWhileTheFileIsUnchanged) {
-  BackgroundLoader loader;
-  const std::string path = write("broken.png", "not a picture");
-  for (int frame = 0; frame < 3; ++frame) {
-    auto picture = loader.load(path, renderer_, codec_);
-    ASSERT_FALSE(picture);
-    EXPECT_EQ(picture.error(), "Failed to load image: not a test picture");
-  }
-  EXPECT_EQ(loader.attempts(), 1);
-
-  write("broken.png", raster(3, 2, RasterFormat::Png)); // new size: tried again
-  auto picture = loader.load(path, renderer_, codec_);
-  ASSERT_TRUE(picture) << picture.error();
-  EXPECT_EQ(loader.attempts(), 2);
-}
-
-TEST_F(BackgroundPictureTest, MissingFileIsTriedAgainOnceItAppears) {
-  BackgroundLoader loader;
-  const std::string path = (dir_ / "later.svg").string();
-  EXPECT_FALSE(loader.load(path, renderer_, codec_));
-  EXPECT_FALSE(loader.load(path, renderer_, codec_));
-  EXPECT_EQ(loader.attempts(), 1);
-  write("later.svg", "<svg size=10,10");
-  EXPECT_TRUE(loader.load(path, renderer_, codec_));
-  // Another path is never answered from the earlier failure.
-  EXPECT_FALSE(loader.load((dir_ / "other.svg").string(), renderer_, codec_));
-  EXPECT_EQ(loader.attempts(), 3);
 }
 
 TEST(BackgroundMessages, ShortestNumbers) {

@@ -35,7 +35,7 @@ struct BackgroundFixture : CanvasFixture {
     if (::mkdtemp(pattern.data()) == nullptr)
       ADD_FAILURE() << "mkdtemp failed";
     dir = pattern;
-    state.background_ports = {&renderer, &codec, &textures};
+    state.background_ports = {&worker, &textures};
   }
   ~BackgroundFixture() {
     state.clear_background(); // the texture goes back before its port does
@@ -51,6 +51,8 @@ struct BackgroundFixture : CanvasFixture {
   std::filesystem::path dir;
   imaging::TestSvgRenderer renderer;
   imaging::TestRasterCodec codec;
+  imaging::BackgroundWorker worker{std::make_shared<imaging::InProcessBackground>(renderer, codec),
+                                   imaging::BackgroundWorker::Mode::InLine};
   FakeTextures textures;
 };
 
