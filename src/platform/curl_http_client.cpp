@@ -1,5 +1,7 @@
 #include "platform/curl_http_client.hpp"
 
+#include "preview/header_name.hpp"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -54,16 +56,6 @@ std::string host_of(const std::string& url) {
   return host;
 }
 
-// Header names are HTTP tokens. Anything else could also read to curl as one of its own headers
-// ("Accept:" as a name) and make it leave that header out.
-bool is_token(std::string_view name) {
-  static constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
-  return !name.empty() && std::ranges::all_of(name, [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-           extra.find(c) != std::string_view::npos;
-  });
-}
-
 // A header as curl takes it. curl reads "Name:" with nothing but blanks after it as "leave out
 // my own header of that name, send nothing"; "Name;" is its way to send the header empty.
 std::string header_line(const std::string& name, const std::string& value) {
@@ -108,9 +100,9 @@ CurlHttpClient::get(const preview::HttpRequest& request) {
   if (!curl)
     return std::unexpected(preview::HttpError{preview::HttpFailure::Other, "no HTTP client"});
   for (const auto& header : request.headers)
-    if (!is_token(header.first))
-      return std::unexpected(
-          preview::HttpError{preview::HttpFailure::Other, "invalid HTTP header name"});
+    if (!preview::is_http_header_name(header.first))
+      return std::unexpected(preview::HttpError{preview::HttpFailure::Other,
+                                                std::string(preview::invalid_header_name)});
   const auto started = std::chrono::steady_clock::now();
   const std::string origin = host_of(request.url);
   std::string url = request.url;
