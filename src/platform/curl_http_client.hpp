@@ -32,6 +32,7 @@ public:
 
 private:
   void* curl_;
+  void* multi_; // holds the connections between requests
   CurlOptions options_;
   std::shared_ptr<const std::atomic<bool>> stop_;
 };
