@@ -3,9 +3,13 @@
 #include "app/plantora_app.hpp"
 
 #include "document/undo.hpp"
+#include "util/within_memory.hpp"
 
 #include <algorithm>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace plantora::app {
 
@@ -70,17 +74,25 @@ void PlantoraApp::perform_redo() {
     document::apply_redo_on_floors(*action, project.floors_mut());
 }
 
-void PlantoraApp::copy_selected(ui::Shell& shell) {
-  clipboard.clear();
-  const auto& floor = project.current_floor();
-  for (const auto& id : canvas.selected_ids)
-    if (const auto* e = find_first(floor, id))
-      clipboard.push_back(e->clone());
+bool PlantoraApp::copy_selected(ui::Shell& shell) {
+  std::vector<drawing::Element> copied;
+  try {
+    const auto& floor = project.current_floor();
+    for (const auto& id : canvas.selected_ids)
+      if (const auto* e = find_first(floor, id))
+        copied.push_back(e->clone());
+  } catch (const std::bad_alloc&) {
+    // The earlier clipboard stays.
+    report_error("Failed to copy: " + std::string(util::out_of_memory));
+    return false;
+  }
+  clipboard = std::move(copied);
   if (clipboard.empty())
-    return;
+    return true;
   const std::string n = std::to_string(clipboard.size());
   shell.set_clipboard_text(std::string(CLIPBOARD_MARKER) + n);
   set_status("Copied " + n + " element(s)");
+  return true;
 }
 
 void PlantoraApp::paste() {
@@ -89,15 +101,30 @@ void PlantoraApp::paste() {
   canvas.selected_id.reset();
   canvas.selected_ids.clear();
   auto& floor = project.current_floor_mut();
-  for (const auto& original : clipboard) {
-    drawing::Element copy = original.clone();
-    copy.id = floor.next_room_id();
-    copy.name = original.name + " (copy)";
-    copy.shape.translate(PASTE_OFFSET, PASTE_OFFSET);
-    history.push(drawing::Action::add(copy, floor.id));
-    canvas.selected_ids.insert(copy.id);
-    canvas.selected_id = copy.id;
-    floor.elements.push_back(std::move(copy));
+  // Room for every copy first, so adding one cannot fail; each copy that is added has its undo
+  // step, and one that gets none is taken back.
+  static_assert(std::is_nothrow_move_constructible_v<drawing::Element>);
+  try {
+    floor.elements.reserve(floor.elements.size() + clipboard.size());
+    for (const auto& original : clipboard) {
+      drawing::Element copy = original.clone();
+      copy.id = floor.next_room_id();
+      copy.name = original.name + " (copy)";
+      copy.shape.translate(PASTE_OFFSET, PASTE_OFFSET);
+      floor.elements.push_back(std::move(copy));
+      const drawing::Element& added = floor.elements.back();
+      try {
+        history.push(drawing::Action::add(added, floor.id));
+      } catch (const std::bad_alloc&) {
+        floor.elements.pop_back();
+        throw;
+      }
+      canvas.selected_ids.insert(added.id);
+      canvas.selected_id = added.id;
+    }
+  } catch (const std::bad_alloc&) {
+    report_error("Failed to paste: " + std::string(util::out_of_memory));
+    return;
   }
   set_status("Pasted " + std::to_string(clipboard.size()) + " element(s)");
 }

@@ -4,10 +4,12 @@
 #include "exporting/floor_svg.hpp"
 #include "exporting/image_export.hpp"
 #include "util/log.hpp"
+#include "util/within_memory.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <expected>
+#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -31,6 +33,11 @@ std::expected<void, std::string> write_whole_file(const std::filesystem::path& p
   return {};
 }
 
+// A content that could not be made in memory: reported, and no dialog opens.
+std::string generate_failure(std::string_view kind, std::string_view message) {
+  return "Failed to generate " + std::string(kind) + ": " + std::string(message);
+}
+
 // What every export does with its bytes: asks for the path in the save dialog (a cancel ends
 // it), writes the file and reports success or failure. `kind` is "SVG", "PNG" or "PDF".
 void save_export(PlantoraApp& app, ui::FileDialogs* dialogs, std::string_view kind,
@@ -44,9 +51,7 @@ void save_export(PlantoraApp& app, ui::FileDialogs* dialogs, std::string_view ki
   if (!path)
     return;
   if (auto written = write_whole_file(*path, bytes); !written) {
-    const std::string text = "Failed to save " + std::string(kind) + ": " + written.error();
-    app.set_status(text);
-    util::log_error(LOG_TARGET, text);
+    app.report_error("Failed to save " + std::string(kind) + ": " + written.error());
     return;
   }
   app.set_status(std::string(kind) + " exported successfully");
@@ -61,9 +66,7 @@ void export_image(PlantoraApp& app, const AppEnvironment& env, std::string_view 
   if (env.svg_renderer && env.raster_codec)
     bytes = render(app.project.current_floor(), {*env.svg_renderer, *env.raster_codec});
   if (!bytes) {
-    const std::string text = "Failed to generate " + std::string(kind) + ": " + bytes.error();
-    app.set_status(text);
-    util::log_error(LOG_TARGET, text);
+    app.report_error(generate_failure(kind, bytes.error()));
     return;
   }
   save_export(app, env.file_dialogs, kind, extension, *bytes);
@@ -72,7 +75,13 @@ void export_image(PlantoraApp& app, const AppEnvironment& env, std::string_view 
 } // namespace
 
 void PlantoraApp::export_svg() {
-  const std::string svg = exporting::floor_to_svg(project.current_floor());
+  std::string svg;
+  try {
+    svg = exporting::floor_to_svg(project.current_floor());
+  } catch (const std::bad_alloc&) {
+    report_error(generate_failure("SVG", util::out_of_memory));
+    return;
+  }
   save_export(*this, env_.file_dialogs, "SVG", "svg", svg);
 }
 
@@ -86,7 +95,14 @@ void PlantoraApp::export_pdf() {
 
 void PlantoraApp::export_json() {
   // The synchronisation with the floors stands even when the dialog is cancelled.
-  const std::string json = project.get_config_json();
+  std::string json;
+  try {
+    json = project.get_config_json();
+  } catch (const std::bad_alloc&) {
+    // Like every failure of this command, only logged.
+    util::log_error(LOG_TARGET, generate_failure("JSON", util::out_of_memory));
+    return;
+  }
   if (!env_.file_dialogs)
     return;
   const auto path = env_.file_dialogs->save_file({ui::FileFilter{"JSON", {"json"}}}, "config.json");

@@ -12,6 +12,7 @@
 #include "ui/canvas/canvas_panel.hpp"
 #include "ui/canvas/zoom_fit.hpp"
 #include "ui/theme/theme.hpp"
+#include "util/log.hpp"
 
 #include <imgui.h>
 
@@ -44,6 +45,11 @@ PlantoraApp::PlantoraApp(AppEnvironment env)
 
 void PlantoraApp::set_status(std::string message) {
   status.emplace(std::move(message), clock().now());
+}
+
+void PlantoraApp::report_error(const std::string& message) {
+  set_status(message);
+  util::log_error("plantora::app", message);
 }
 
 void PlantoraApp::update(ui::Shell& shell) {
@@ -101,8 +107,8 @@ void PlantoraApp::update(ui::Shell& shell) {
 }
 
 void PlantoraApp::handle_keyboard(ui::Shell& shell) {
-  const KeyboardRequests req = keyboard_requests(
-      read_keyboard_input(shell), canvas.selected_id.has_value(), !clipboard.empty());
+  KeyboardRequests req = keyboard_requests(read_keyboard_input(shell),
+                                           canvas.selected_id.has_value(), !clipboard.empty());
   if (req.tool)
     canvas_settings.tool = *req.tool;
   if (req.save)
@@ -113,9 +119,9 @@ void PlantoraApp::handle_keyboard(ui::Shell& shell) {
     perform_undo();
   if (req.redo)
     perform_redo();
-  // A cut copies first and deletes last.
-  if (req.copy)
-    copy_selected(shell);
+  // A cut copies first and deletes last, and only what it could copy.
+  if (req.copy && !copy_selected(shell))
+    req.remove = false;
   // The paste keystroke counts only while the system clipboard holds text, and it is read only
   // now that a paste would follow: reading it is a round trip to another program.
   if (req.paste && system_clipboard_holds_text(shell))

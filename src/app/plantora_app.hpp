@@ -75,11 +75,14 @@ public:
 
   // Status line.
   void set_status(std::string message);
+  // A command's failure: the status and an error record of "plantora::app" with the same text.
+  void report_error(const std::string& message);
 
   // Edit commands (edit_commands.cpp).
   void perform_undo();
   void perform_redo();
-  void copy_selected(ui::Shell& shell);
+  // False when the selection could not be copied (memory ran out): a cut then deletes nothing.
+  bool copy_selected(ui::Shell& shell);
   void paste();
   void delete_selected();
   bool any_selected_locked() const;

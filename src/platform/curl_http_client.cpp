@@ -1,36 +1,85 @@
 #include "platform/curl_http_client.hpp"
 
+#include "preview/header_name.hpp"
+#include "util/within_memory.hpp"
+
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace plantora::platform {
 
 namespace {
 
+// What the body callback shares with the transfer. The callback is called by curl, so it lets
+// no exception out: it stops the transfer and leaves the cause here.
 struct Transfer {
   std::string body;
   std::size_t max_body = 0;
   bool too_large = false;
-  const std::atomic<bool>* stop = nullptr;
+  bool out_of_memory = false;
 };
 
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
   if (t->body.size() + n > t->max_body) {
     t->too_large = true;
     return 0; // ends the transfer with a write error
   }
-  t->body.append(data, n);
+  try {
+    t->body.append(data, n);
+  } catch (const std::bad_alloc&) {
+    t->out_of_memory = true;
+    return 0;
+  }
   return n;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const auto* t = static_cast<Transfer*>(user);
-  return t->stop && t->stop->load() ? 1 : 0;
+// How often a transfer looks at the stop flag while nothing arrives. curl's own progress
+// callback comes only once a second then, longer than exit waits for the run.
+constexpr int STOP_POLL_MS = 50;
+
+CURLcode as_transfer_code(CURLMcode code) {
+  return code == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+}
+
+// curl_easy_perform on the client's multi handle, which keeps the connections between requests;
+// a raised stop flag ends the transfer within one poll.
+CURLcode perform(CURLM* multi, CURL* easy, const std::atomic<bool>* stop) {
+  if (stop && stop->load())
+    return CURLE_ABORTED_BY_CALLBACK;
+  if (const CURLMcode added = curl_multi_add_handle(multi, easy); added != CURLM_OK)
+    return as_transfer_code(added);
+  CURLcode result = CURLE_OK;
+  for (;;) {
+    int running = 0;
+    if (const CURLMcode step = curl_multi_perform(multi, &running); step != CURLM_OK) {
+      result = as_transfer_code(step);
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (const CURLMsg* message = curl_multi_info_read(multi, &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+          result = message->data.result;
+      break;
+    }
+    if (stop && stop->load()) {
+      result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    if (const CURLMcode polled = curl_multi_poll(multi, nullptr, 0, STOP_POLL_MS, nullptr);
+        polled != CURLM_OK) {
+      result = as_transfer_code(polled);
+      break;
+    }
+  }
+  curl_multi_remove_handle(multi, easy);
+  return result;
 }
 
 std::string host_of(const std::string& url) {
@@ -52,16 +101,6 @@ std::string host_of(const std::string& url) {
   }
   curl_url_cleanup(u);
   return host;
-}
-
-// Header names are HTTP tokens. Anything else could also read to curl as one of its own headers
-// ("Accept:" as a name) and make it leave that header out.
-bool is_token(std::string_view name) {
-  static constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
-  return !name.empty() && std::ranges::all_of(name, [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-           extra.find(c) != std::string_view::npos;
-  });
 }
 
 // A header as curl takes it. curl reads "Name:" with nothing but blanks after it as "leave out
@@ -95,22 +134,25 @@ void init_curl_globally() {
 }
 
 CurlHttpClient::CurlHttpClient(CurlOptions options, std::shared_ptr<const std::atomic<bool>> stop)
-    : curl_(curl_easy_init()), options_(std::move(options)), stop_(std::move(stop)) {}
+    : curl_(curl_easy_init()), multi_(curl_multi_init()), options_(std::move(options)),
+      stop_(std::move(stop)) {}
 
 CurlHttpClient::~CurlHttpClient() {
   if (curl_)
     curl_easy_cleanup(static_cast<CURL*>(curl_));
+  if (multi_)
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 std::expected<preview::HttpResponse, preview::HttpError>
 CurlHttpClient::get(const preview::HttpRequest& request) {
   CURL* curl = static_cast<CURL*>(curl_);
-  if (!curl)
+  if (!curl || !multi_)
     return std::unexpected(preview::HttpError{preview::HttpFailure::Other, "no HTTP client"});
   for (const auto& header : request.headers)
-    if (!is_token(header.first))
-      return std::unexpected(
-          preview::HttpError{preview::HttpFailure::Other, "invalid HTTP header name"});
+    if (!preview::is_http_header_name(header.first))
+      return std::unexpected(preview::HttpError{preview::HttpFailure::Other,
+                                                std::string(preview::invalid_header_name)});
   const auto started = std::chrono::steady_clock::now();
   const std::string origin = host_of(request.url);
   std::string url = request.url;
@@ -119,7 +161,6 @@ CurlHttpClient::get(const preview::HttpRequest& request) {
   for (int hop = 0;; ++hop) {
     Transfer t;
     t.max_body = options_.max_body;
-    t.stop = stop_.get();
     curl_easy_reset(curl);
     char error_text[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
@@ -139,12 +180,11 @@ CurlHttpClient::get(const preview::HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    // A stopped transfer leaves a name lookup still in progress to end by itself, unwaited.
+    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
     if (!options_.ca_file.empty())
       curl_easy_setopt(curl, CURLOPT_CAINFO, options_.ca_file.c_str());
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = perform(static_cast<CURLM*>(multi_), curl, stop_.get());
     curl_slist_free_all(headers);
 
     long status = 0;
@@ -159,7 +199,9 @@ CurlHttpClient::get(const preview::HttpRequest& request) {
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
       response.content_type = type;
     if (code != CURLE_OK)
-      response.read_error = t.too_large ? std::string("response body too large") : description;
+      response.read_error = t.too_large       ? std::string("response body too large")
+                            : t.out_of_memory ? std::string(util::out_of_memory)
+                                              : description;
 
     char* location = nullptr;
     const bool redirect = status >= 300 && status < 400 && code == CURLE_OK &&

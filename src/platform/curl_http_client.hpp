@@ -1,7 +1,7 @@
 #pragma once
-// The fetch run's HTTP client on libcurl: one easy handle for the whole run, so connections to
-// one server are reused; http and https only; redirects followed by hand so that no header of
-// ours reaches another host.
+// The fetch run's HTTP client on libcurl: one handle for the whole run, whose connections to one
+// server are reused; http and https only; redirects followed by hand so that no header of ours
+// reaches another host; a transfer in progress ends soon after the stop flag is raised.
 
 #include "preview/http_client.hpp"
 
@@ -32,6 +32,7 @@ public:
 
 private:
   void* curl_;
+  void* multi_; // holds the connections between requests
   CurlOptions options_;
   std::shared_ptr<const std::atomic<bool>> stop_;
 };

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <new>
+#include <string>
 #include <utility>
 
 namespace plantora::platform {
@@ -24,10 +26,14 @@ constexpr std::string_view log_target = "plantora::platform::window";
 std::string last_glfw_error;
 bool glfw_errors_to_log = false;
 
-void on_glfw_error(int /*code*/, const char* description) {
-  last_glfw_error = description != nullptr ? description : "unknown error";
-  if (glfw_errors_to_log) {
-    util::log_debug(log_target, last_glfw_error);
+void on_glfw_error(int /*code*/, const char* description) noexcept {
+  // Called from GLFW's C code: a record that cannot be made for want of memory is left out.
+  try {
+    last_glfw_error = description != nullptr ? description : "unknown error";
+    if (glfw_errors_to_log) {
+      util::log_debug(log_target, last_glfw_error);
+    }
+  } catch (...) {
   }
 }
 
@@ -126,44 +132,79 @@ struct WindowShellAccess {
     glfwSetWindowSizeLimits(shell.window_, min_width, min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
   }
 
+  // Runs a callback's work for GLFW, whose C frames no exception may cross: a failure is kept
+  // for the loop, which reports it once the event pump has returned.
+  template <class Work> static void guarded(GLFWwindow* w, Work&& work) noexcept {
+    WindowShell& shell = of(w);
+    try {
+      work(shell);
+    } catch (const std::bad_alloc&) {
+      shell.callback_failure_ = "out of memory";
+    } catch (...) {
+      shell.callback_failure_ = "unknown error";
+    }
+  }
+
+  static void report_callback_failure(WindowShell& shell) {
+    if (shell.callback_failure_ == nullptr)
+      return;
+    util::log_error(log_target, std::string("Input lost: ") + shell.callback_failure_);
+    shell.callback_failure_ = nullptr;
+  }
+
   static void install_callbacks(GLFWwindow* window) {
     glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) {
-      ImGui_ImplGlfw_WindowFocusCallback(w, focused);
-      of(w).schedule_.input();
+      guarded(w, [&](WindowShell& shell) {
+        ImGui_ImplGlfw_WindowFocusCallback(w, focused);
+        shell.schedule_.input();
+      });
     });
     glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int entered) {
-      ImGui_ImplGlfw_CursorEnterCallback(w, entered);
-      of(w).schedule_.input();
+      guarded(w, [&](WindowShell& shell) {
+        ImGui_ImplGlfw_CursorEnterCallback(w, entered);
+        shell.schedule_.input();
+      });
     });
     // ImGui reads the pointer position itself each frame; moving only needs a frame.
-    glfwSetCursorPosCallback(window,
-                             [](GLFWwindow* w, double, double) { of(w).schedule_.input(); });
+    glfwSetCursorPosCallback(window, [](GLFWwindow* w, double, double) {
+      guarded(w, [](WindowShell& shell) { shell.schedule_.input(); });
+    });
     glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int) {
-      auto& shell = of(w);
-      shell.input_.push(ui::ButtonEvent{button, action == GLFW_PRESS});
-      shell.schedule_.input();
+      guarded(w, [&](WindowShell& shell) {
+        shell.input_.push(ui::ButtonEvent{button, action == GLFW_PRESS});
+        shell.schedule_.input();
+      });
     });
     glfwSetScrollCallback(window, [](GLFWwindow* w, double dx, double dy) {
-      ImGui_ImplGlfw_ScrollCallback(w, dx, dy);
-      of(w).schedule_.input();
+      guarded(w, [&](WindowShell& shell) {
+        ImGui_ImplGlfw_ScrollCallback(w, dx, dy);
+        shell.schedule_.input();
+      });
     });
     glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
-      auto& shell = of(w);
-      shell.input_.push(ui::KeyEvent{key, key_action(action), mods, printed_letter(key, scancode)});
-      shell.schedule_.input();
+      guarded(w, [&](WindowShell& shell) {
+        shell.input_.push(
+            ui::KeyEvent{key, key_action(action), mods, printed_letter(key, scancode)});
+        shell.schedule_.input();
+      });
     });
     glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) {
-      auto& shell = of(w);
-      shell.input_.push(ui::CharEvent{static_cast<char32_t>(c)});
-      shell.schedule_.input();
+      guarded(w, [&](WindowShell& shell) {
+        shell.input_.push(ui::CharEvent{static_cast<char32_t>(c)});
+        shell.schedule_.input();
+      });
     });
-    glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { of(w).schedule_.input(); });
-    glfwSetFramebufferSizeCallback(window,
-                                   [](GLFWwindow* w, int, int) { of(w).schedule_.input(); });
+    glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) {
+      guarded(w, [](WindowShell& shell) { shell.schedule_.input(); });
+    });
+    glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) {
+      guarded(w, [](WindowShell& shell) { shell.schedule_.input(); });
+    });
     glfwSetWindowContentScaleCallback(window, [](GLFWwindow* w, float, float) {
-      auto& shell = of(w);
-      apply_size_limits(shell, *shell.options_);
-      shell.schedule_.input();
+      guarded(w, [](WindowShell& shell) {
+        apply_size_limits(shell, *shell.options_);
+        shell.schedule_.input();
+      });
     });
     glfwSetMonitorCallback(ImGui_ImplGlfw_MonitorCallback);
   }
@@ -245,6 +286,7 @@ struct WindowShellAccess {
       FrameUpdate update = make_app();
       while (!glfwWindowShouldClose(handle.window)) {
         wait_for_events(shell);
+        report_callback_failure(shell);
         if (glfwWindowShouldClose(handle.window)) {
           break;
         }

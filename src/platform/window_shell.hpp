@@ -108,6 +108,9 @@ private:
   ui::InputEventQueue input_;
   ui::ImGuiInputFeed feed_;
   std::vector<ui::KeyEvent> frame_keys_;
+  // Why a GLFW callback failed since the loop last looked; a text of its own, so keeping it
+  // needs no memory.
+  const char* callback_failure_ = nullptr;
 };
 
 } // namespace plantora::platform

@@ -3,6 +3,10 @@
 
 #include "app/floor_commands.hpp"
 #include "app_fixture.hpp"
+#include "platform/curl_http_client.hpp"
+#include "support/raw_server.hpp"
+
+#include <poll.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -232,6 +236,27 @@ TEST_F(LivePreview, StopAtExitWaitsForTheRunningWorker) {
   EXPECT_FALSE(app.stop_fetch_worker(20ms)); // still held by the server
   server->release();
   EXPECT_TRUE(app.stop_fetch_worker(2s));
+  EXPECT_FALSE(app.preview.is_fetching->load());
+}
+
+// The real client, against a server that accepts the connection and never answers: quitting
+// ends the run at once, well within the second that exit waits, with nothing left running.
+TEST_F(LivePreview, QuitDuringAFetchThatGetsNoAnswerIsPrompt) {
+  static std::once_flag curl_ready;
+  std::call_once(curl_ready, platform::init_curl_globally);
+  const RawServer silent;
+  app.use_http_clients([](std::shared_ptr<const std::atomic<bool>> stop) {
+    return std::make_unique<platform::CurlHttpClient>(platform::CurlOptions{}, std::move(stop));
+  });
+  app.project.config_mut().floors[0].rooms["room_1"].sensors["temperature"].url = silent.url("/");
+  app.open_preview_window();
+  frame();
+  pollfd waiting{silent.fd, POLLIN, 0};
+  ASSERT_EQ(poll(&waiting, 1, 5000), 1) << "the run did not connect"; // held in the backlog
+  std::this_thread::sleep_for(300ms); // the run now waits for an answer that never comes
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_TRUE(app.stop_fetch_worker(1s));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 500ms);
   EXPECT_FALSE(app.preview.is_fetching->load());
 }
 

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include "support/memory_limit.hpp"
 #include "support/raw_server.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 namespace plantora::platform {
@@ -59,6 +61,12 @@ void route(httplib::Server& s, std::atomic<int>* connections = nullptr) {
       return sink.write("1", 1);
     });
   });
+  s.Get("/flood", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+      static const std::string chunk(64 * 1024, '1');
+      return sink.write(chunk.data(), chunk.size());
+    });
+  });
   s.Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
     res.set_content(req.has_header("X-Key") || req.has_header("Authorization") ? "1" : "0",
                     "text/plain");
@@ -88,10 +96,11 @@ struct Server {
   }
 };
 
+std::once_flag curl_ready;
+
 std::unique_ptr<CurlHttpClient> client(std::chrono::milliseconds timeout = 2000ms,
                                        std::string ca = {}) {
-  static std::once_flag once;
-  std::call_once(once, init_curl_globally);
+  std::call_once(curl_ready, init_curl_globally);
   CurlOptions options;
   options.timeout = timeout;
   options.ca_file = std::move(ca);
@@ -136,6 +145,22 @@ TEST(CurlHttpClient, FailuresEndInTheirKinds) {
     EXPECT_EQ(read(*c, silent_url).error, "Timeout");
   } // now the port refuses
   EXPECT_EQ(read(*c, silent_url).error, "Connection failed");
+}
+
+// A body that outgrows the memory left stops the transfer from inside curl's callback, and the
+// read fails with that cause once curl has returned.
+TEST(CurlHttpClient, ABodyPastTheMemoryLeftFailsItsRead) {
+  PLANTORA_SKIP_UNDER_SANITIZERS();
+  Server server;
+  std::call_once(curl_ready, init_curl_globally);
+  CurlOptions unbounded;
+  unbounded.max_body = std::numeric_limits<std::size_t>::max() / 2;
+  CurlHttpClient c(unbounded, std::make_shared<std::atomic<bool>>(false));
+  // Answered once first: the server's threads are all there before the limit.
+  ASSERT_EQ(read(c, server.url("/value")).value, 7.0);
+  const int code = testing::run_with_memory_left(
+      32u << 20, [&] { return read(c, server.url("/flood")).error == "Read: out of memory"; });
+  EXPECT_EQ(code, 0);
 }
 
 TEST(CurlHttpClient, RedirectsKeepHeadersOnTheirHost) {

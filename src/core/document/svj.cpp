@@ -4,6 +4,7 @@
 #include "document/floors_json.hpp"
 #include "exporting/floor_svg.hpp"
 #include "util/atomic_file.hpp"
+#include "util/within_memory.hpp"
 #include "json/record.hpp"
 #include "json/writer.hpp"
 
@@ -97,6 +98,14 @@ std::expected<void, SvjError> add_file_to_tar(tar::TarWriter& archive, std::stri
 
 namespace {
 
+// A project that fits the caps can still need more than the memory left to be saved.
+template <class Work> auto within_memory(Work&& work) {
+  using Result = decltype(work());
+  return util::within_memory(std::forward<Work>(work), [](std::string_view why) {
+    return Result(std::unexpect, io(std::string(why)));
+  });
+}
+
 std::expected<void, SvjError> as_svj(std::expected<void, std::string>&& r) {
   if (!r)
     return std::unexpected(io(std::move(r.error())));
@@ -135,20 +144,9 @@ std::expected<void, SvjError> write_archive(const Project& project, const util::
   return as_svj(archive.finish());
 }
 
-} // namespace
-
-std::expected<std::string, SvjError> save_project_to_bytes(Project& project,
-                                                           const util::WallClock& clock) {
-  project.sync_config_from_floors();
-  tar::StringSink sink;
-  tar::TarWriter archive(clock, sink);
-  if (auto written = write_archive(project, clock, archive); !written)
-    return std::unexpected(written.error());
-  return std::move(sink.bytes);
-}
-
-std::expected<void, SvjError> save_project(Project& project, const std::filesystem::path& path,
-                                           const util::WallClock& clock) {
+std::expected<void, SvjError> save_project_streamed(Project& project,
+                                                    const std::filesystem::path& path,
+                                                    const util::WallClock& clock) {
   project.sync_config_from_floors();
   // The archive's own errors keep their kind; the file's are `Io` with the system's text.
   std::expected<void, SvjError> archived;
@@ -165,6 +163,26 @@ std::expected<void, SvjError> save_project(Project& project, const std::filesyst
   if (!written)
     return std::unexpected(io(std::move(written.error())));
   return {};
+}
+
+} // namespace
+
+std::expected<std::string, SvjError> save_project_to_bytes(Project& project,
+                                                           const util::WallClock& clock) {
+  return within_memory([&]() -> std::expected<std::string, SvjError> {
+    project.sync_config_from_floors();
+    tar::StringSink sink;
+    tar::TarWriter archive(clock, sink);
+    if (auto written = write_archive(project, clock, archive); !written)
+      return std::unexpected(written.error());
+    return std::move(sink.bytes);
+  });
+}
+
+std::expected<void, SvjError> save_project(Project& project, const std::filesystem::path& path,
+                                           const util::WallClock& clock) {
+  // The temporary file goes with the unwinding; the earlier file stays whole.
+  return within_memory([&] { return save_project_streamed(project, path, clock); });
 }
 
 } // namespace plantora::document::svj

@@ -23,6 +23,7 @@ std::expected<std::string, std::string> svg_to_png(std::string_view svg, const I
 // The PDF of the PNG that svg_to_png made; its errors pass through unchanged.
 std::expected<std::string, std::string> png_to_pdf(std::string_view png, const ImagePorts& ports);
 
+// The floor's picture and document; memory that runs out is the error "out of memory".
 std::expected<std::string, std::string> floor_to_png(const document::Floor& floor,
                                                      const ImagePorts& ports);
 std::expected<std::string, std::string> floor_to_pdf(const document::Floor& floor,

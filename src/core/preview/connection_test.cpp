@@ -1,4 +1,5 @@
 #include "preview/connection_test.hpp"
+#include "preview/header_name.hpp"
 #include "util/trim.hpp"
 
 #include "util/utf8.hpp"
@@ -112,6 +113,10 @@ plan_connection_test(std::string_view url, std::string_view headers) {
     const std::string_view value = util::trim(line.substr(colon + 1));
     if ((std::string(key) + std::string(value)).find_first_of(BREAKS) != std::string::npos)
       return std::unexpected(error("Invalid request: line break in URL or header"));
+    // Refused as the live fetch refuses it. An empty name is still sent: the dialog stores no
+    // header without a name, so the fetch never meets one.
+    if (!key.empty() && !is_http_header_name(key))
+      return std::unexpected(error(std::string(invalid_header_name)));
     request.append(key);
     request.append(": ");
     request.append(value);

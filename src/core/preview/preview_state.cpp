@@ -1,12 +1,29 @@
 #include "preview/preview_state.hpp"
 
 #include "util/log.hpp"
+#include "util/within_memory.hpp"
 
 #include <algorithm>
+#include <exception>
+#include <new>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
 namespace plantora::preview {
+
+namespace {
+
+void log_run_failure(std::string_view why) noexcept {
+  try {
+    util::log_error("plantora::app", "Fetch failed: " + std::string(why));
+  } catch (...) {
+    // Out of memory for the record too: the run ends all the same.
+  }
+}
+
+} // namespace
 
 void WorkerTracker::started() {
   std::lock_guard lock(mutex_);
@@ -19,10 +36,27 @@ void WorkerTracker::finished() {
   idle_.notify_all();
 }
 
+WorkerTracker::~WorkerTracker() {
+  if (worker_.joinable())
+    worker_.detach();
+}
+
+void WorkerTracker::hold(std::thread worker) {
+  if (worker_.joinable())
+    worker_.join();
+  worker_ = std::move(worker);
+}
+
 bool WorkerTracker::stop_and_wait(std::chrono::milliseconds limit) {
   stop_->store(true);
   std::unique_lock lock(mutex_);
-  return idle_.wait_for(lock, limit, [this] { return running_ == 0; });
+  if (!idle_.wait_for(lock, limit, [this] { return running_ == 0; }))
+    return false;
+  lock.unlock();
+  // Past its run: what is left is letting go of its copies and the thread's own end.
+  if (worker_.joinable())
+    worker_.join();
+  return true;
 }
 
 PreviewState::PreviewState(util::Instant now) {
@@ -47,19 +81,34 @@ void PreviewState::trigger_fetch(const document::FloorPlanConfig& config,
   auto busy = is_fetching;
   auto tracker = workers;
   tracker->started();
+  const auto failed_to_start = [&](std::string_view why) {
+    tracker->finished();
+    busy->store(false);
+    util::log_error("plantora::app", "Failed to start the fetch: " + std::string(why));
+  };
   try {
-    std::thread([copy = config, clients, values, errors, busy, tracker, wake = wake]() mutable {
-      if (std::unique_ptr<HttpClient> client = clients ? clients(tracker->stop_flag()) : nullptr)
-        fetch_all_sensors(copy, *client, *values, *errors, wake);
+    tracker->hold(std::thread([copy = config, clients, values, errors, busy, tracker,
+                               wake = wake]() mutable {
+      // Whatever a run meets, the flag and the count go back, and no exception leaves the thread.
+      try {
+        if (std::unique_ptr<HttpClient> client = clients ? clients(tracker->stop_flag()) : nullptr)
+          fetch_all_sensors(copy, *client, *values, *errors, wake);
+      } catch (const std::bad_alloc&) {
+        log_run_failure(util::out_of_memory);
+      } catch (const std::exception& e) {
+        log_run_failure(e.what());
+      } catch (...) {
+        log_run_failure("unknown error");
+      }
       busy->store(false);
       if (wake)
         wake();
       tracker->finished();
-    }).detach();
+    }));
+  } catch (const std::bad_alloc&) {
+    failed_to_start(util::out_of_memory);
   } catch (const std::system_error& e) {
-    tracker->finished();
-    busy->store(false);
-    util::log_error("plantora::app", std::string("Failed to start the fetch: ") + e.what());
+    failed_to_start(e.what());
   }
   last_fetch = now;
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace plantora::preview {
 
@@ -22,12 +23,24 @@ namespace plantora::preview {
 using HttpClientFactory =
     std::function<std::unique_ptr<HttpClient>(std::shared_ptr<const std::atomic<bool>> stop)>;
 
-// What the program waits for at exit: whether a worker is still running.
+// What the program waits for at exit: whether a worker is still running. Runs are never waited
+// for otherwise; the thread of the latest one is kept only so that exit can join it.
 class WorkerTracker {
 public:
+  WorkerTracker() = default;
+  WorkerTracker(const WorkerTracker&) = delete;
+  WorkerTracker& operator=(const WorkerTracker&) = delete;
+  // Lets a thread still held go on by itself.
+  ~WorkerTracker();
+
+  // Before the thread of a run is made, and by that thread as its run ends.
   void started();
   void finished();
+  // The thread of the run just started (UI thread). The thread of the run before, past its run
+  // since runs start only from idle, is joined first.
+  void hold(std::thread worker);
   // Raises the stop flag and waits until no worker runs, at most `limit`; true when none does.
+  // The held thread is then joined, so that nothing of it outlasts the program's exit.
   bool stop_and_wait(std::chrono::milliseconds limit);
   std::shared_ptr<const std::atomic<bool>> stop_flag() const { return stop_; }
 
@@ -36,6 +49,7 @@ private:
   std::condition_variable idle_;
   int running_ = 0;
   std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+  std::thread worker_;
 };
 
 struct PreviewState {
@@ -54,8 +68,9 @@ struct PreviewState {
   // `now` is the clock's reading when the state is built; the last fetch lies 1000 s before it.
   explicit PreviewState(util::Instant now);
 
-  // Starts one run on a new thread with a copy of `config`; nobody waits for it. A thread that
-  // cannot be started leaves `is_fetching` false and logs an error.
+  // Starts one run on a new thread with a copy of `config`; nobody waits for it. A run that
+  // cannot be started (no thread, no memory for the copy) leaves `is_fetching` false and logs an
+  // error; so does one that fails on its way.
   void trigger_fetch(const document::FloorPlanConfig& config, const HttpClientFactory& clients,
                      util::Instant now);
 

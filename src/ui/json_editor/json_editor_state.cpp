@@ -4,12 +4,19 @@
 #include "ui/json_editor/panel_text.hpp"
 
 #include "document/change_detector.hpp"
+#include "util/within_memory.hpp"
 
+#include <new>
 #include <string>
+#include <string_view>
 
 namespace plantora::ui::json_editor {
 
 namespace {
+
+std::string parse_failure(std::string_view cause) {
+  return "Failed to parse JSON: " + std::string(cause);
+}
 
 bool at_least_passed(util::Instant since, util::Instant now, util::Duration wait) {
   // A clock that went backwards counts as no time passed.
@@ -46,28 +53,41 @@ void JsonEditorState::sync_from_project(document::Project& project) {
 }
 
 void JsonEditorState::validate_json() {
-  auto read = document::FloorPlanConfig::from_json(json_text);
-  if (read)
-    validation = Valid{};
-  else
-    validation = Invalid{read.error().to_string(), read.error().line, read.error().column};
   apply_error.reset();
+  try {
+    auto read = document::FloorPlanConfig::from_json(json_text);
+    if (read)
+      validation = Valid{};
+    else
+      validation = Invalid{read.error().to_string(), read.error().line, read.error().column};
+  } catch (const std::bad_alloc&) {
+    // Neither valid nor invalid: the text could not be read through.
+    validation = NotValidated{};
+    apply_error = parse_failure(util::out_of_memory);
+  }
 }
 
 bool JsonEditorState::apply_json_to_project(document::Project& project) {
-  auto read = document::FloorPlanConfig::from_json(json_text);
-  if (!read) {
-    apply_error = "Failed to parse JSON: " + read.error().to_string();
+  try {
+    auto read = document::FloorPlanConfig::from_json(json_text);
+    if (!read) {
+      apply_error = parse_failure(read.error().to_string());
+      return false;
+    }
+    keep_masked_token(*read, project.config());
+    project.config_mut() = std::move(*read);
+    // Memory running out from here on leaves the configuration read and the floors given the
+    // rooms they got so far, each whole.
+    const std::size_t rooms = project.sync_floors_from_config();
+    apply_error.reset();
+    validation = Valid{};
+    if (rooms > 0)
+      log_rooms_applied(rooms);
+    return true;
+  } catch (const std::bad_alloc&) {
+    apply_error = parse_failure(util::out_of_memory);
     return false;
   }
-  keep_masked_token(*read, project.config());
-  project.config_mut() = std::move(*read);
-  const std::size_t rooms = project.sync_floors_from_config();
-  apply_error.reset();
-  validation = Valid{};
-  if (rooms > 0)
-    log_rooms_applied(rooms);
-  return true;
 }
 
 void JsonEditorState::run_auto_sync(document::Project& project, util::Instant now) {

@@ -95,6 +95,11 @@ TEST(ConnectionTest, RefusedBeforeConnecting) {
       "Invalid request: line break in URL or header");
   EXPECT_EQ(plan_connection_test("http://1.2.3.4/", std::string_view("A: b\0", 5)).error().text,
             "Invalid request: line break in URL or header");
+  // Names the live fetch refuses are refused here too, before any connection.
+  for (const char* headers : {"X Y: 1", "Accept: a\nAccept;: b", "A\x7f: b", "\xC3\xA9: b"})
+    EXPECT_EQ(plan_connection_test("http://1.2.3.4/", headers).error(),
+              (ConnectionTestOutcome{false, "invalid HTTP header name"}))
+        << headers;
 }
 
 TEST(ConnectionTest, Summaries) {
