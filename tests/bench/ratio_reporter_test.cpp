@@ -59,6 +59,36 @@ TEST(RatioReporter, SameRatioWhateverTheFlags) {
   }
 }
 
+// The interleaved run repeats every benchmark as asked unless the command line says otherwise,
+// and its ratio is still that of the medians.
+TEST(RatioReporter, InterleavedRunsRepeatAsAskedOrAsTold) {
+  for (const auto& [flag, runs] :
+       std::vector<std::pair<std::string, int>>{{"", 5}, {"--benchmark_repetitions=3", 3}}) {
+    SCOPED_TRACE(flag);
+    benchmark::ClearRegisteredBenchmarks();
+    int ours = 0, reference = 0;
+    benchmark::RegisterBenchmark("Ours", timed, 0.002, &ours)->UseManualTime()->Iterations(1);
+    benchmark::RegisterBenchmark("Reference", timed, 0.004, &reference)
+        ->UseManualTime()
+        ->Iterations(1);
+    std::string name = "bench";
+    std::vector<char*> argv{name.data()};
+    std::string given = flag;
+    if (!given.empty())
+      argv.push_back(given.data());
+    RatioReporter reporter;
+    std::ostringstream out, err;
+    reporter.SetOutputStream(&out);
+    reporter.SetErrorStream(&err);
+    run_interleaved(static_cast<int>(argv.size()), argv.data(), reporter, 5);
+    benchmark::ClearRegisteredBenchmarks();
+    EXPECT_EQ(ours, runs);
+    EXPECT_EQ(reference, runs);
+    ASSERT_TRUE(reporter.ratio("Ours", "Reference"));
+    EXPECT_DOUBLE_EQ(*reporter.ratio("Ours", "Reference"), 0.5);
+  }
+}
+
 benchmark::BenchmarkReporter::Run run(std::string name, double cpu, double real,
                                       benchmark::TimeUnit unit, std::string time_type = "") {
   benchmark::BenchmarkReporter::Run r;
