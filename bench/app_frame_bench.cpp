@@ -1,8 +1,11 @@
 // One whole application frame (theme, keyboard, menus, bars, both side panels with auto-sync on,
-// canvas with its retained layers, no GPU) on a floor of 10,000 and of 100,000 elements: idle,
-// and while dragging a selection of 100 elements. The budgets at 10,000 are 2 ms idle and 8 ms in
-// a drag frame; at 100,000, 4 ms idle and 16 ms in a drag frame. With auto-save on and a current
-// file, every frame also pays the change hash; it is measured alone as well.
+// canvas with its retained layers, no GPU) on floors of 10,000 to 300,000 elements: idle, and
+// while dragging a selection of 100 elements. The budgets at 10,000 are 2 ms idle and 4 ms in a
+// drag frame; at 100,000, 8 ms in a drag frame; an idle frame stays under 1 ms at any size, as
+// it follows what changed, not the floor. Each case also prints the median of its frames
+// (median_ms), steadier than the mean on a busy machine. With auto-save on and a current file,
+// every frame also pays the change detector, and every 30 s the save; both are measured alone
+// as well.
 
 #include "app/autosave.hpp"
 #include "app/plantora_app.hpp"
@@ -48,18 +51,27 @@ void BM_AppUpdateIdle(benchmark::State& st) {
   a.imgui.mouse_to({600, 400});
   for (int i = 0; i < 5; ++i)
     a.frame();
-  for (auto _ : st)
-    st.SetIterationTime(a.frame());
+  bench::FrameTimes times;
+  float dx = 1.0f;
+  for (auto _ : st) {
+    dx = -dx; // a pointer move over the canvas
+    a.imgui.mouse_to({600 + dx, 400});
+    st.SetIterationTime(times.add(a.frame()));
+  }
+  st.counters["median_ms"] = times.median_ms();
   st.counters["layer_repaints"] = static_cast<double>(a.layers.repaints());
 }
+
+constexpr std::int64_t SIZES[] = {10'000, 30'000, 100'000, 300'000};
+
 BENCHMARK(BM_AppUpdateIdle)
     ->ArgNames({"elements", "auto_save"})
-    ->ArgsProduct({{10'000, 100'000}, {0, 1}})
+    ->ArgsProduct({{std::begin(SIZES), std::end(SIZES)}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Drags 100 selected elements; the caller has set up the app.
-void drag_frames(benchmark::State& st, App& a) {
+// Starts dragging 100 selected elements; returns where the press was.
+ImVec2 start_drag(App& a) {
   a.app.canvas_settings.snap_to_grid = false;
   a.imgui.mouse_to({600, 400});
   a.frame();
@@ -81,11 +93,24 @@ void drag_frames(benchmark::State& st, App& a) {
     a.imgui.mouse_to({press.x + 20.0f + dx, press.y + 20.0f});
     a.frame();
   }
-  for (auto _ : st) {
-    dx = -dx;
-    a.imgui.mouse_to({press.x + 20.0f + dx, press.y + 20.0f});
-    st.SetIterationTime(a.frame());
-  }
+  return press;
+}
+
+// One frame of the drag under way: the pointer moves by 20 pixels.
+double drag_frame(App& a, ImVec2 press, float& dx) {
+  dx = -dx;
+  a.imgui.mouse_to({press.x + 20.0f + dx, press.y + 20.0f});
+  return a.frame();
+}
+
+// Drags 100 selected elements; the caller has set up the app.
+void drag_frames(benchmark::State& st, App& a) {
+  const ImVec2 press = start_drag(a);
+  float dx = 10.0f;
+  bench::FrameTimes times;
+  for (auto _ : st)
+    st.SetIterationTime(times.add(drag_frame(a, press, dx)));
+  st.counters["median_ms"] = times.median_ms();
   st.counters["layer_repaints"] = static_cast<double>(a.layers.repaints());
   if (a.app.canvas.drag_mode != ui::DragMode::Moving) {
     st.SkipWithError("the drag did not move the selection");
@@ -101,19 +126,44 @@ void BM_AppUpdateDragging100(benchmark::State& st) {
 }
 BENCHMARK(BM_AppUpdateDragging100)
     ->ArgNames({"auto_sync", "elements"})
-    ->ArgsProduct({{1, 0}, {10'000, 100'000}})
+    ->ArgsProduct({{1, 0}, {std::begin(SIZES), std::end(SIZES)}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The same drag with auto-save on and a current file: the hash runs in every frame, and a save
-// every 30 s of the test clock (1,875 frames) is part of the average. Args: elements on the
-// floor, auto-save on (1) or off (0, the reference at the same size).
+// The same drag with auto-save on and a current file: the detector runs in every frame, and
+// every 30 s of the test clock (1,875 frames of 16 ms) one frame saves. The run starts with that
+// frame, timed alone (save_frame_ms), then times the drag frames between saves; period_ms is the
+// average frame of a whole period, its save included. Args: elements on the floor, auto-save on
+// (1) or off (0, the reference at the same size).
 void BM_AppUpdateDragging100Autosave(benchmark::State& st) {
   App a(static_cast<int>(st.range(0)));
   const BenchFile file;
   a.app.auto_save = st.range(1) != 0;
   a.app.current_file = file.path;
-  drag_frames(st, a);
+  const ImVec2 press = start_drag(a);
+  float dx = 10.0f;
+  double save = 0.0;
+  if (a.app.auto_save) {
+    // Armed since the drag began; the next frame is the first one 30 s later.
+    a.clock.advance(app::AUTOSAVE_DELAY);
+    save = drag_frame(a, press, dx);
+    if (a.app.autosave_dirty_since || !std::filesystem::exists(file.path))
+      st.SkipWithError("the frame did not save");
+  }
+  bench::FrameTimes times;
+  double total = 0.0;
+  for (auto _ : st) {
+    const double t = times.add(drag_frame(a, press, dx));
+    total += t;
+    st.SetIterationTime(t);
+  }
+  constexpr double PERIOD_FRAMES = 30.0 / 0.016;
+  const double frame = total / static_cast<double>(st.iterations());
+  st.counters["median_ms"] = times.median_ms();
+  st.counters["save_frame_ms"] = save * 1e3;
+  st.counters["period_ms"] = (frame * (PERIOD_FRAMES - 1.0) + save) / PERIOD_FRAMES * 1e3;
+  if (a.app.canvas.drag_mode != ui::DragMode::Moving)
+    st.SkipWithError("the drag did not move the selection");
 }
 BENCHMARK(BM_AppUpdateDragging100Autosave)
     ->ArgNames({"elements", "auto_save"})

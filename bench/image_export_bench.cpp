@@ -2,10 +2,12 @@
 // walls, named elements), and the whole export as a program against the whole rsvg-convert
 // program drawing the same SVG at the same size (1600 x 1000 on white), in the same run.
 //
-// The comparison runs both as processes and counts the CPU time they and their children spend
-// (process start included), which a busy machine disturbs less than the wall clock: our side is
-// this program started again with --export-png, which opens the saved project and writes the
-// floor's PNG, as rsvg-convert reads the floor's SVG and writes its PNG.
+// The comparison runs both as processes: our side is this program started again with
+// --export-png, which opens the saved project and writes the floor's PNG, as rsvg-convert reads
+// the floor's SVG and writes its PNG. Each side is timed by the wall clock, the figure a user
+// waits for and the one the ratio is quoted by, and by the CPU time the process and its children
+// spend (process start included), which a busy machine disturbs less. The repetitions of all
+// cases are interleaved at random, so both sides meet the same moments of the machine.
 
 #include "bench_floor.hpp"
 #include "document/svj.hpp"
@@ -18,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -124,6 +127,7 @@ const Inputs& inputs() {
   return i;
 }
 
+// Arg: 1 times the wall clock, 0 the CPU time of the children.
 void run_process(benchmark::State& state, const std::string& command) {
   if (!inputs().ok) {
     state.SkipWithError("the project could not be saved");
@@ -135,21 +139,29 @@ void run_process(benchmark::State& state, const std::string& command) {
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
   };
+  const bool wall = state.range(0) != 0;
   for (auto _ : state) {
-    const double before = children_cpu();
+    const double cpu = children_cpu();
+    const auto start = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError(("failed: " + command).c_str());
       break;
     }
-    state.SetIterationTime(children_cpu() - before);
+    state.SetIterationTime(
+        wall ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+             : children_cpu() - cpu);
   }
+}
+
+void clocks(benchmark::internal::Benchmark* b) {
+  b->ArgName("wall")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
 void BM_ExportProcessOurs(benchmark::State& state) {
   run_process(state, std::filesystem::read_symlink("/proc/self/exe").string() + " --export-png " +
                          inputs().project.string() + " " + inputs().png.string());
 }
-BENCHMARK(BM_ExportProcessOurs)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ExportProcessOurs)->Apply(clocks);
 
 void BM_ExportProcessRsvgConvert(benchmark::State& state) {
   if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) {
@@ -159,7 +171,7 @@ void BM_ExportProcessRsvgConvert(benchmark::State& state) {
   run_process(state, "rsvg-convert -w 1600 -h 1000 -b white -o " + inputs().png.string() + " " +
                          inputs().svg.string());
 }
-BENCHMARK(BM_ExportProcessRsvgConvert)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ExportProcessRsvgConvert)->Apply(clocks);
 
 // The program our side of the comparison starts: open the project, write its first floor's PNG.
 int export_png(const char* project_path, const char* png_path) {
@@ -179,11 +191,12 @@ int export_png(const char* project_path, const char* png_path) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--export-png")
     return export_png(argv[2], argv[3]);
-  benchmark::Initialize(&argc, argv);
   plantora::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratio("whole process CPU, ours / rsvg-convert (same SVG, 1600 x 1000)",
-                       "BM_ExportProcessOurs", "BM_ExportProcessRsvgConvert");
+  plantora::bench::run_interleaved(argc, argv, reporter, 5);
+  reporter.print_ratio("whole process, wall clock, ours / rsvg-convert (same SVG, 1600 x 1000)",
+                       "BM_ExportProcessOurs/wall:1", "BM_ExportProcessRsvgConvert/wall:1");
+  reporter.print_ratio("whole process, CPU time, ours / rsvg-convert",
+                       "BM_ExportProcessOurs/wall:0", "BM_ExportProcessRsvgConvert/wall:0");
   benchmark::Shutdown();
   return 0;
 }

@@ -1,6 +1,8 @@
 // Writing and reading the floors and configuration JSON of a 10,000-element project, with
 // nlohmann-json and simdjson (the limit to measure the reader against) parsing the same texts in
-// the same run as the references.
+// the same run as the references. The like-for-like figures come first: the generic value parse
+// against their whole-document parse. The typed readers, which build the project's records and
+// check them, are set against the same parses after that, as a bound rather than a match.
 #include "document/config.hpp"
 #include "document/floors_json.hpp"
 #include "ratio_reporter.hpp"
@@ -232,14 +234,17 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto ratio = [&](const char* reference, const char* ours) {
     if (const auto r = reporter.ratio(reference, ours))
-      std::printf("%-24s vs %-22s: reference / ours = %.2f\n", ours, reference, *r);
+      std::printf("  %-24s vs %-22s: reference / ours = %.2f\n", ours, reference, *r);
   };
-  ratio("BM_FloorsNlohmannParse", "BM_FloorsRead");
+  std::printf("Like for like, the whole document into a generic tree:\n");
   ratio("BM_FloorsNlohmannParse", "BM_FloorsValueParse");
-  ratio("BM_ConfigNlohmannParse", "BM_ConfigRead");
-  ratio("BM_ConfigNlohmannParse", "BM_ConfigValueParse");
-  ratio("BM_FloorsSimdjsonParse", "BM_FloorsRead");
   ratio("BM_FloorsSimdjsonParse", "BM_FloorsValueParse");
+  ratio("BM_ConfigNlohmannParse", "BM_ConfigValueParse");
+  ratio("BM_ConfigSimdjsonParse", "BM_ConfigValueParse");
+  std::printf("The typed readers (records built and checked) against the same parses:\n");
+  ratio("BM_FloorsNlohmannParse", "BM_FloorsRead");
+  ratio("BM_FloorsSimdjsonParse", "BM_FloorsRead");
+  ratio("BM_ConfigNlohmannParse", "BM_ConfigRead");
   ratio("BM_ConfigSimdjsonParse", "BM_ConfigRead");
   benchmark::Shutdown();
   return 0;

@@ -203,7 +203,7 @@ BENCHMARK(BM_DragSteps100k)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-  std::printf("Frame budgets for the whole update: 2 ms idle, 8 ms in a drag (%d elements)\n",
+  std::printf("Frame budgets for the whole update: 2 ms idle, 4 ms in a drag (%d elements)\n",
               ELEMENTS);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

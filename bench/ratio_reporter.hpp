@@ -116,4 +116,18 @@ public:
   RatioFigures figures;
 };
 
+// Runs the registered benchmarks through `reporter`. Unless the command line says otherwise, each
+// runs `repetitions` times and the repetitions of all of them are interleaved at random, so the
+// two sides of a ratio meet the same moments of a busy machine rather than a block each.
+inline void run_interleaved(int argc, char** argv, RatioReporter& reporter, int repetitions) {
+  std::string count = "--benchmark_repetitions=" + std::to_string(repetitions);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  // Later flags win, so the caller's own come after these.
+  std::vector<char*> args{argv[0], count.data(), interleave.data()};
+  args.insert(args.end(), argv + 1, argv + argc);
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+}
+
 } // namespace plantora::bench

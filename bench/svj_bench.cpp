@@ -1,8 +1,16 @@
-// Saving and opening projects of 10,000 and 1,000,000 elements, with the peak memory each adds
-// to what the process holds already, against libarchive doing the same work in the same run:
-// - the whole save and open, where libarchive writes and reads the same members (it must hold
-//   each member whole, since a header carries the size);
+// Saving and opening projects of 10,000 and 1,000,000 elements against libarchive doing the same
+// work in the same run, with the heap each adds at its peak beyond what the process held:
+// - the save with every member made whole first, as libarchive needs it (a tar header carries
+//   the member's size): both sides make the same member texts and write them into a file that
+//   is then flushed to disk, so only the tar writers differ;
+// - the program's own save, which streams each member as it is produced and writes the file
+//   atomically, against the held save of the same writer: what streaming costs and spares;
+// - the open, where libarchive reads the same file and the same parsers follow;
 // - the tar writer alone: the same member bytes into a fresh memory buffer.
+// The repetitions of all of them are interleaved at random, so both sides of each ratio meet the
+// same moments of a machine that other work shares. The heap is what goes through operator new:
+// every member text and the program's own buffers; libarchive's small buffers of its own are not
+// in it.
 #include "bench_floor.hpp"
 #include "document/floors_json.hpp"
 #include "document/svj.hpp"
@@ -13,12 +21,15 @@
 #include <archive_entry.h>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <malloc.h>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -26,28 +37,49 @@
 
 namespace {
 
+// Bytes live on the heap through operator new, and the most since the last reset.
+std::atomic<std::int64_t> heap_now{0};
+std::atomic<std::int64_t> heap_peak{0};
+
+void heap_add(std::int64_t bytes) {
+  const std::int64_t now = heap_now.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+  std::int64_t peak = heap_peak.load(std::memory_order_relaxed);
+  while (now > peak && !heap_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr)
+    throw std::bad_alloc();
+  heap_add(static_cast<std::int64_t>(malloc_usable_size(p)));
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (p == nullptr)
+    return;
+  heap_add(-static_cast<std::int64_t>(malloc_usable_size(p)));
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  operator delete(p);
+}
+
+namespace {
+
 using namespace plantora;
 using namespace plantora::document;
 
-// Resident and peak resident memory of the process in bytes, from /proc.
-std::uint64_t status_bytes(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const std::string key = std::string(field) + ":";
-  while (std::getline(in, line)) {
-    if (line.starts_with(key))
-      return std::stoull(line.substr(key.size())) * 1024;
-  }
-  return 0;
+// Starts a new peak at the present heap; returns it.
+std::int64_t reset_peak() {
+  const std::int64_t now = heap_now.load();
+  heap_peak.store(now);
+  return now;
 }
 
-// Starts a new peak at the present resident size; returns that size.
-std::uint64_t reset_peak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-  return status_bytes("VmRSS");
-}
-
-double megabytes(std::uint64_t bytes) {
+double megabytes(std::int64_t bytes) {
   return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
@@ -61,12 +93,12 @@ const Sized& sized(int elements) {
   static std::map<int, std::unique_ptr<Sized>> made;
   auto& slot = made[elements];
   if (!slot) {
-    const std::uint64_t before = reset_peak();
+    const std::int64_t before = heap_now.load();
     slot = std::make_unique<Sized>();
     slot->project = Project::make_default();
     bench_floor::fill(slot->project.floors_mut()[0], elements);
     slot->project.sync_config_from_floors();
-    slot->project_mb = megabytes(status_bytes("VmRSS") - before);
+    slot->project_mb = megabytes(heap_now.load() - before);
   }
   return *slot;
 }
@@ -89,17 +121,17 @@ const std::filesystem::path& saved_file(int elements) {
   return path;
 }
 
-// Peak memory over a benchmark's iterations beyond what the process held when they began.
+// Peak heap over a benchmark's iterations beyond what the process held when they began.
 class PeakMemory {
 public:
   PeakMemory() : base_(reset_peak()) {}
   void report(benchmark::State& state, int elements) const {
-    state.counters["extra_MB"] = megabytes(status_bytes("VmHWM") - base_);
+    state.counters["extra_MB"] = megabytes(heap_peak.load() - base_);
     state.counters["project_MB"] = sized(elements).project_mb;
   }
 
 private:
-  std::uint64_t base_;
+  std::int64_t base_;
 };
 
 void report_file(benchmark::State& state, const std::filesystem::path& path) {
@@ -121,6 +153,7 @@ template <class Save> void measure_save(benchmark::State& state, std::string_vie
   std::filesystem::remove(path);
 }
 
+// The program's own save: members streamed, the file written atomically.
 void BM_Save(benchmark::State& state) {
   measure_save(state, "save", [&](Project& p, const auto& path, const auto& clock) {
     if (!svj::save_project(p, path, clock))
@@ -128,7 +161,7 @@ void BM_Save(benchmark::State& state) {
   });
 }
 
-// The members of a save, one at a time, handed on whole.
+// The members of a save, one at a time, each made whole and handed on.
 template <class Take> void each_member(Project& p, const util::WallClock& clock, Take take) {
   p.sync_config_from_floors();
   take("config.json", *p.config().to_json_pretty());
@@ -137,6 +170,34 @@ template <class Take> void each_member(Project& p, const util::WallClock& clock,
   take("floors.json", floors_to_json(p.floors()));
   take("metadata.json", svj::SvjMetadata::make_default(clock).to_json());
   take("project.json", svj::ProjectInfo{p.name, p.selected_floor_index}.to_json());
+}
+
+// The held save of both sides: the file made anew, the members written by `write` as `each_member`
+// makes them, then the file flushed and closed.
+template <class Write>
+bool save_held(Project& p, const std::filesystem::path& path, const util::WallClock& clock,
+               Write write) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return false;
+  const bool written = write(fd, [&](auto take) { each_member(p, clock, take); });
+  const bool flushed = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && written && flushed;
+}
+
+void BM_SaveHeld(benchmark::State& state) {
+  measure_save(state, "held", [&](Project& p, const auto& path, const auto& clock) {
+    const bool ok = save_held(p, path, clock, [&](int fd, auto members) {
+      tar::FileSink sink(fd);
+      tar::TarWriter archive(clock, sink);
+      members([&](const std::string& name, const std::string& bytes) {
+        (void)archive.add(name, bytes);
+      });
+      return archive.finish().has_value();
+    });
+    if (!ok)
+      state.SkipWithError("save failed");
+  });
 }
 
 void write_libarchive_entry(struct archive* a, struct archive_entry* e, const std::string& name,
@@ -158,22 +219,23 @@ struct archive* new_libarchive_writer() {
   return a;
 }
 
-// The same save with libarchive writing the members to a file, flushed to disk as ours is.
-void BM_SaveLibarchive(benchmark::State& state) {
-  measure_save(state, "libarchive", [](Project& p, const auto& path, const auto& clock) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    struct archive* a = new_libarchive_writer();
-    archive_write_open_fd(a, fd);
-    struct archive_entry* e = archive_entry_new();
-    const std::time_t now = std::time(nullptr);
-    each_member(p, clock, [&](const std::string& name, const std::string& bytes) {
-      write_libarchive_entry(a, e, name, bytes, now);
+void BM_SaveHeldLibarchive(benchmark::State& state) {
+  measure_save(state, "libarchive", [&](Project& p, const auto& path, const auto& clock) {
+    const bool ok = save_held(p, path, clock, [&](int fd, auto members) {
+      struct archive* a = new_libarchive_writer();
+      archive_write_open_fd(a, fd);
+      struct archive_entry* e = archive_entry_new();
+      const std::time_t now = std::time(nullptr);
+      members([&](const std::string& name, const std::string& bytes) {
+        write_libarchive_entry(a, e, name, bytes, now);
+      });
+      archive_entry_free(e);
+      const bool closed = archive_write_close(a) == ARCHIVE_OK;
+      archive_write_free(a);
+      return closed;
     });
-    archive_entry_free(e);
-    archive_write_close(a);
-    archive_write_free(a);
-    ::fsync(fd);
-    ::close(fd);
+    if (!ok)
+      state.SkipWithError("save failed");
   });
 }
 
@@ -286,7 +348,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Save)->Apply(sizes);
-BENCHMARK(BM_SaveLibarchive)->Apply(sizes);
+BENCHMARK(BM_SaveHeld)->Apply(sizes);
+BENCHMARK(BM_SaveHeldLibarchive)->Apply(sizes);
 BENCHMARK(BM_Open)->Apply(sizes);
 BENCHMARK(BM_OpenLibarchive)->Apply(sizes);
 BENCHMARK(BM_TarWriteOurs)->Unit(benchmark::kMicrosecond);
@@ -303,15 +366,16 @@ void print_ratio(const RatioReporter& reporter, const char* what, const std::str
 } // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  plantora::bench::run_interleaved(argc, argv, reporter, 3);
   for (const char* n : {"10000", "1000000"}) {
     const std::string arg = std::string("/elements:") + n;
-    print_ratio(reporter, ("save, " + std::string(n) + " elements").c_str(), "BM_Save" + arg,
-                "BM_SaveLibarchive" + arg);
-    print_ratio(reporter, ("open, " + std::string(n) + " elements").c_str(), "BM_Open" + arg,
-                "BM_OpenLibarchive" + arg);
+    const std::string size = std::string(n) + " elements";
+    print_ratio(reporter, ("save, members held on both sides, " + size).c_str(),
+                "BM_SaveHeld" + arg, "BM_SaveHeldLibarchive" + arg);
+    print_ratio(reporter, ("open, " + size).c_str(), "BM_Open" + arg, "BM_OpenLibarchive" + arg);
+    if (const auto r = reporter.ratio("BM_Save" + arg, "BM_SaveHeld" + arg))
+      std::printf("save, %s: streamed and atomic / held = %.2f\n", size.c_str(), *r);
   }
   print_ratio(reporter, "tar writer, same bytes into memory", "BM_TarWriteOurs",
               "BM_TarWriteLibarchive");

@@ -12,7 +12,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace plantora::bench {
 
@@ -25,6 +27,26 @@ inline double timed_frame(app::PlantoraApp& app, ui::Shell& shell, util::TestClo
   ImGui::Render();
   return std::chrono::duration<double>(t1 - t0).count();
 }
+
+// The frames of one run, for their median: on a busy machine a few slow frames move the mean.
+class FrameTimes {
+public:
+  double add(double seconds) {
+    seconds_.push_back(seconds);
+    return seconds;
+  }
+  double median_ms() const {
+    if (seconds_.empty())
+      return 0.0;
+    std::vector<double> v = seconds_;
+    const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid * 1e3;
+  }
+
+private:
+  std::vector<double> seconds_;
+};
 
 struct BenchApp {
   testing::HeadlessImGui imgui;

@@ -18,13 +18,18 @@ void timed(benchmark::State& state, double seconds, int* calls) {
     state.SetIterationTime(seconds + (++*calls == 2 ? 0.1 : 0.0));
 }
 
-std::optional<double> ratio_with(std::vector<std::string> flags) {
+// "Ours" and "Reference" alone, counting their runs.
+void register_pair(int& ours, int& reference) {
   benchmark::ClearRegisteredBenchmarks();
-  int ours = 0, reference = 0;
   benchmark::RegisterBenchmark("Ours", timed, 0.002, &ours)->UseManualTime()->Iterations(1);
   benchmark::RegisterBenchmark("Reference", timed, 0.004, &reference)
       ->UseManualTime()
       ->Iterations(1);
+}
+
+std::optional<double> ratio_with(std::vector<std::string> flags) {
+  int ours = 0, reference = 0;
+  register_pair(ours, reference);
   flags.insert(flags.begin(),
                {"bench", "--benchmark_repetitions=1", "--benchmark_report_aggregates_only=false",
                 "--benchmark_display_aggregates_only=false"});
@@ -56,6 +61,32 @@ TEST(RatioReporter, SameRatioWhateverTheFlags) {
     const auto r = ratio_with(flags);
     ASSERT_TRUE(r);
     EXPECT_DOUBLE_EQ(*r, 0.5);
+  }
+}
+
+// The interleaved run repeats every benchmark as asked unless the command line says otherwise,
+// and its ratio is still that of the medians.
+TEST(RatioReporter, InterleavedRunsRepeatAsAskedOrAsTold) {
+  for (const auto& [flag, runs] :
+       std::vector<std::pair<std::string, int>>{{"", 5}, {"--benchmark_repetitions=3", 3}}) {
+    SCOPED_TRACE(flag);
+    int ours = 0, reference = 0;
+    register_pair(ours, reference);
+    std::string name = "bench";
+    std::vector<char*> argv{name.data()};
+    std::string given = flag;
+    if (!given.empty())
+      argv.push_back(given.data());
+    RatioReporter reporter;
+    std::ostringstream out, err;
+    reporter.SetOutputStream(&out);
+    reporter.SetErrorStream(&err);
+    run_interleaved(static_cast<int>(argv.size()), argv.data(), reporter, 5);
+    benchmark::ClearRegisteredBenchmarks();
+    EXPECT_EQ(ours, runs);
+    EXPECT_EQ(reference, runs);
+    ASSERT_TRUE(reporter.ratio("Ours", "Reference"));
+    EXPECT_DOUBLE_EQ(*reporter.ratio("Ours", "Reference"), 0.5);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "document/config.hpp"
 #include "document/floor.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,7 +16,8 @@ namespace plantora::document {
 void sync_rooms_from_floor(const Floor& floor, FloorConfig& floor_config);
 
 // A number that takes a value never seen before in this process whenever it is bumped, copied,
-// moved or assigned, so an equal number means an untouched value.
+// moved or assigned, so an equal number means an untouched value. Each new value is larger than
+// every one before it.
 class Revision {
 public:
   Revision() : value_(next()) {}
@@ -53,19 +55,26 @@ public:
   // hand: one kept and written through after a later look at `revision` would go unseen.
   const std::vector<Floor>& floors() const { return floors_; }
   std::vector<Floor>& floors_mut() {
-    revision_.bump();
+    floors_revision_.bump();
     return floors_;
   }
   const FloorPlanConfig& config() const { return config_; }
   FloorPlanConfig& config_mut() {
-    revision_.bump();
+    config_revision_.bump();
     return config_;
   }
   const Floor& current_floor() const { return floors_[selected_floor_index]; }
   Floor& current_floor_mut() { return floors_mut()[selected_floor_index]; }
   // Moves at every mutable access to the floors or the configuration, and when the project is
-  // copied or assigned.
-  std::uint64_t revision() const { return revision_.value(); }
+  // copied or assigned. Every bump takes a number larger than all before, so the larger of the
+  // two moves with either.
+  std::uint64_t revision() const {
+    return std::max(floors_revision_.value(), config_revision_.value());
+  }
+  // The same for each half alone: work that reads only the floors, or only the configuration,
+  // is not redone for a write to the other.
+  std::uint64_t floors_revision() const { return floors_revision_.value(); }
+  std::uint64_t config_revision() const { return config_revision_.value(); }
 
   void sync_config_from_floors();
   std::string get_config_json();
@@ -75,7 +84,8 @@ public:
 private:
   std::vector<Floor> floors_;
   FloorPlanConfig config_;
-  Revision revision_;
+  Revision floors_revision_;
+  Revision config_revision_;
 };
 
 } // namespace plantora::document

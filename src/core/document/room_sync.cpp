@@ -115,6 +115,9 @@ void RoomSync::sync_full(FloorState& state, const Floor& floor, FloorConfig& con
 const RoomSyncReport& RoomSync::sync(Project& project) {
   // Paired by position, whatever the ids.
   const std::size_t n = std::min(project.floors().size(), project.config().floors.size());
+  // Untouched since the last sync, the rooms of the floors it saw are what it left.
+  const std::size_t untouched =
+      config_revision_ == project.config_revision() ? std::min(n, floors_.size()) : 0;
   floors_.resize(n);
   ++report_.generation;
   report_.floors.resize(n);
@@ -124,12 +127,14 @@ const RoomSyncReport& RoomSync::sync(Project& project) {
     const Floor& floor = project.floors()[i];
     RoomSyncReport::Floor& told = report_.floors[i];
     told.changed.clear();
-    told.kept = rooms_unchanged(state, config) && sync_changed(state, floor, config, told.changed);
+    told.kept = (i < untouched || rooms_unchanged(state, config)) &&
+                sync_changed(state, floor, config, told.changed);
     if (!told.kept) {
       told.changed.clear();
       sync_full(state, floor, config);
     }
   }
+  config_revision_ = project.config_revision();
   return report_;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ private:
   static void sync_full(FloorState& state, const Floor& floor, FloorConfig& config);
 
   std::vector<FloorState> floors_;
+  // The configuration's revision when the last sync was done with it.
+  std::optional<std::uint64_t> config_revision_;
   RoomSyncReport report_;
 };
 

@@ -159,6 +159,18 @@ char* write_f32_general(char* out, float value) {
   return out;
 }
 
+// The quick path serves this form too: its text of a whole value only adds ".0".
+void append_plain_f32(std::string& out, float value) {
+  char text[F32_JSON_MAX];
+  if (char* end = write_f32_decimal(text, value)) {
+    if (end[-1] == '0' && end[-2] == '.')
+      end -= 2;
+    out.append(text, end);
+    return;
+  }
+  append_plain(out, value);
+}
+
 } // namespace
 
 char* write_f32_json(char* out, float value) {
@@ -197,7 +209,7 @@ std::string f32_to_json(float value) {
 }
 
 void append_shortest_no_exponent(std::string& out, float value) {
-  append_plain(out, value);
+  append_plain_f32(out, value);
 }
 void append_shortest_no_exponent(std::string& out, double value) {
   append_plain(out, value);
@@ -205,7 +217,7 @@ void append_shortest_no_exponent(std::string& out, double value) {
 
 std::string shortest_no_exponent(float value) {
   std::string out;
-  append_plain(out, value);
+  append_plain_f32(out, value);
   return out;
 }
 

@@ -53,10 +53,13 @@ void show_canvas_panel(document::Project& project, CanvasState& state,
   // share one split of the floor.
   state.load_background(floor);
   state.update_view(r, floor);
-  state.paint(painter, floor, settings, canvas_in);
-  draw_minimap(painter, state, floor, minimap_in, &state.layer_split);
-  if (state.input_can_act(canvas_in))
-    state.handle_input(canvas_in, project.current_floor_mut(), settings, history);
+  const std::uint64_t revision = project.floors_revision();
+  state.paint(painter, floor, settings, canvas_in, revision);
+  draw_minimap(painter, state, floor, minimap_in, &state.layer_split.last());
+  if (state.input_can_act(canvas_in)) {
+    document::Floor& written = project.current_floor_mut();
+    state.handle_input(canvas_in, written, settings, history, revision, project.floors_revision());
+  }
   list->PopClipRect();
 }
 

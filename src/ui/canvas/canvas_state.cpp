@@ -54,14 +54,14 @@ void CanvasState::show(const ScreenRect& r, const InputFrame& in, Painter& paint
 }
 
 void CanvasState::paint(Painter& painter, const document::Floor& floor,
-                        const CanvasSettings& settings, const InputFrame& in) const {
+                        const CanvasSettings& settings, const InputFrame& in,
+                        std::optional<std::uint64_t> floor_revision) const {
   const ScreenRect r = canvas_rect.value_or(ScreenRect{});
   if (!view_usable()) {
     painter.rect_filled(r, 0.0f, colors::CANVAS_FILL);
     return;
   }
-  split_layers(*this, floor, layer_split);
-  const LayerSplit& split = layer_split;
+  const LayerSplit& split = layer_split.split(*this, floor, floor_revision);
   const std::size_t n = split.visible.size();
   auto elements = [&](Painter& p, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
@@ -107,6 +107,19 @@ bool CanvasState::input_can_act(const InputFrame& in) const {
   return drag_mode != DragMode::Idle || (in.hovered && in.scroll_delta.y != 0.0f) || in.clicked ||
          in.double_clicked || in.secondary_clicked || in.drag_started || in.dragged ||
          in.drag_stopped || in.escape_pressed;
+}
+
+void CanvasState::handle_input(const InputFrame& in, document::Floor& floor,
+                               const CanvasSettings& settings, drawing::History& history,
+                               std::uint64_t before, std::uint64_t after) {
+  const bool was_live = keeps_run_live(drag_mode);
+  handle_input(in, floor, settings, history);
+  // Moving writes the selected elements, resizing and rotating the primary one: all in the
+  // live run while the primary is a member of the selection. A drag that ended, or a selection
+  // that changed, makes the next split anew anyway.
+  if (was_live && keeps_run_live(drag_mode) &&
+      (!selected_id || selected_ids.contains(*selected_id)))
+    layer_split.carry(before, after);
 }
 
 void CanvasState::handle_input(const InputFrame& in, document::Floor& floor,

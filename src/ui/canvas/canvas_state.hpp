@@ -26,6 +26,11 @@ namespace plantora::ui {
 
 enum class DragMode : std::uint8_t { Idle, Drawing, Moving, Resizing, Rotating };
 
+// The drags that change the selection in place, whose run of elements is painted live.
+inline bool keeps_run_live(DragMode mode) {
+  return mode == DragMode::Moving || mode == DragMode::Resizing || mode == DragMode::Rotating;
+}
+
 // The handle a drag holds: the eight resize handles (corners, then edges), the rotate handle, or
 // none. The byte values 0 to 9 are those the handles are known by.
 enum class Handle : std::uint8_t {
@@ -90,9 +95,9 @@ struct CanvasState {
   // Retained layers of the canvas and the minimap; everything is painted every frame when none
   // is set. Not owned.
   LayerCache* layers = nullptr;
-  // The split of the last `paint`, which the minimap of the same frame reuses; its buffers are
-  // kept from frame to frame.
-  mutable LayerSplit layer_split;
+  // The split of the last `paint`, which the minimap of the same frame reuses, and the next
+  // `paint` too while nothing it was made from changed.
+  mutable LayerSplitCache layer_split;
 
   // --- View (view.cpp) ---
   // Computes this frame's scale and origin for the canvas rectangle `r` and stores all three.
@@ -110,10 +115,17 @@ struct CanvasState {
   // One frame without the toolkit: view, painting, then input. `in` is the canvas area's input.
   void show(const ScreenRect& r, const InputFrame& in, Painter& painter, document::Floor& floor,
             const CanvasSettings& settings, drawing::History& history);
+  // `floor_revision`, when the floor's owner numbers its writes, lets the split of the frame
+  // before stand while the number does.
   void paint(Painter& painter, const document::Floor& floor, const CanvasSettings& settings,
-             const InputFrame& in) const;
+             const InputFrame& in,
+             std::optional<std::uint64_t> floor_revision = std::nullopt) const;
   void handle_input(const InputFrame& in, document::Floor& floor, const CanvasSettings& settings,
                     drawing::History& history);
+  // The same on a floor that its owner numbered `before` and, taken for this input, `after`:
+  // what a drag of the selection writes lies in the live run, so the split stands through it.
+  void handle_input(const InputFrame& in, document::Floor& floor, const CanvasSettings& settings,
+                    drawing::History& history, std::uint64_t before, std::uint64_t after);
   // False when `handle_input` would change nothing, neither the floor nor this state.
   bool input_can_act(const InputFrame& in) const;
   // Ends the drag under way: a move, resize or rotation as its release would (snapped, recorded),

@@ -4,6 +4,7 @@
 #include "util/word_key.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <unordered_set>
@@ -46,12 +47,12 @@ void KeyHasher::add(std::string_view s) {
 
 namespace {
 
-std::uint64_t element_key(const drawing::Element& e, bool selected) {
-  // Everything painting reads; the id only through the selection.
+std::uint64_t element_key(const drawing::Element& e) {
+  // Everything painting reads but the selection, which the fold adds; the id only through it.
   util::WordKey k;
   // Packed in whole words: fewer words, the same values.
-  k.add(static_cast<std::uint64_t>(e.shape.kind.index()) | (selected ? 0x100u : 0u) |
-        (e.style.fill ? 0x200u : 0u) | (e.style.stroke ? 0x400u : 0u));
+  k.add(static_cast<std::uint64_t>(e.shape.kind.index()) | (e.style.fill ? 0x200u : 0u) |
+        (e.style.stroke ? 0x400u : 0u));
   k.add(rgba(e.style.fill) << 32 | rgba(e.style.stroke));
   k.add(e.style.stroke_width, e.rotation);
   k.add(e.name);
@@ -103,22 +104,19 @@ public:
   explicit SelectionFilter(const std::unordered_set<std::string>& ids) {
     bits_.assign(WORDS, 0);
     for (const std::string& id : ids) {
-      const std::uint64_t b = bit(id);
+      const std::uint16_t b = bit(id);
       bits_[b >> 6] |= std::uint64_t{1} << (b & 63);
     }
   }
-  bool may_contain(std::string_view id) const {
-    const std::uint64_t b = bit(id);
-    return (bits_[b >> 6] >> (b & 63)) & 1;
+  bool may_contain(std::uint16_t b) const { return (bits_[b >> 6] >> (b & 63)) & 1; }
+  static std::uint16_t bit(std::string_view id) {
+    util::WordKey k;
+    k.add(id);
+    return static_cast<std::uint16_t>(k.value() >> 48);
   }
 
 private:
   static constexpr std::size_t WORDS = 1024;
-  static std::uint64_t bit(std::string_view id) {
-    util::WordKey k;
-    k.add(id);
-    return k.value() >> 48;
-  }
   std::vector<std::uint64_t> bits_;
 };
 
@@ -130,9 +128,45 @@ LayerSplit split_layers(const CanvasState& state, const document::Floor& floor) 
   return split;
 }
 
-void split_layers(const CanvasState& state, const document::Floor& floor, LayerSplit& split) {
+void split_layers(const CanvasState& state, const document::Floor& floor, LayerSplit& out) {
+  LayerSplitCache fresh;
+  fresh.split(state, floor, std::nullopt);
+  out = fresh.last();
+}
+
+const LayerSplit& LayerSplitCache::split(const CanvasState& state, const document::Floor& floor,
+                                         std::optional<std::uint64_t> revision) {
+  const bool keyed = state.layers != nullptr;
+  const bool floor_holds = revision && revision == revision_ && &floor == floor_ && keyed == keyed_;
+  if (!floor_holds) {
+    floor_ = &floor;
+    revision_ = revision;
+    keyed_ = keyed;
+    split_floor(state, floor);
+  }
+  const bool live = keeps_run_live(state.drag_mode);
+  if (!floor_holds || !selection_ || live != live_ || *selection_ != state.selected_ids) {
+    selection_ = state.selected_ids;
+    live_ = live;
+    split_selection(state);
+  }
+  return split_;
+}
+
+void LayerSplitCache::carry(std::uint64_t before, std::uint64_t after) {
+  if (revision_ != before)
+    return;
+  revision_ = after;
+  // The run's keys are stale now; a later split of the selection that keys them remakes them.
+  if (split_.live_begin < split_.live_end) {
+    stale_begin_ = std::min(stale_begin_, split_.live_begin);
+    stale_end_ = std::max(stale_end_, split_.live_end);
+  }
+}
+
+void LayerSplitCache::split_floor(const CanvasState& state, const document::Floor& floor) {
+  LayerSplit& split = split_;
   split.visible.clear();
-  split.selected.clear();
   std::uint64_t shown_layers[8];
   std::size_t shown = 0;
   bool many_layers = false;
@@ -160,16 +194,34 @@ void split_layers(const CanvasState& state, const document::Floor& floor, LayerS
       }
     }
   }
+  keys_.clear();
+  stale_begin_ = SIZE_MAX;
+  stale_end_ = 0;
+  if (state.layers != nullptr) {
+    keys_.reserve(split.visible.size());
+    for (const drawing::Element* e : split.visible)
+      keys_.push_back(element_key(*e));
+  }
+  id_bits_made_ = false;
+}
+
+void LayerSplitCache::split_selection(const CanvasState& state) {
+  LayerSplit& split = split_;
+  split.selected.clear();
   const std::size_t n = split.visible.size();
   std::size_t first = n, last = 0;
-  const bool live = state.drag_mode == DragMode::Moving || state.drag_mode == DragMode::Resizing ||
-                    state.drag_mode == DragMode::Rotating;
+  const bool live = keeps_run_live(state.drag_mode);
   if (!state.selected_ids.empty()) {
+    if (!id_bits_made_) {
+      id_bits_.resize(n);
+      for (std::size_t i = 0; i < n; ++i)
+        id_bits_[i] = SelectionFilter::bit(split.visible[i]->id);
+      id_bits_made_ = true;
+    }
     const SelectionFilter filter(state.selected_ids);
     split.selected.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
-      const std::string& id = split.visible[i]->id;
-      if (filter.may_contain(id) && state.selected_ids.contains(id)) {
+      if (filter.may_contain(id_bits_[i]) && state.selected_ids.contains(split.visible[i]->id)) {
         split.selected[i] = 1;
         if (live) {
           first = std::min(first, i);
@@ -178,21 +230,24 @@ void split_layers(const CanvasState& state, const document::Floor& floor, LayerS
       }
     }
   }
-  auto is_selected = [&](std::size_t i) { return !split.selected.empty() && split.selected[i]; };
   split.live_begin = first;
   split.live_end = first < n ? last + 1 : n;
   split.below = split.above = 0;
-  if (state.layers == nullptr) {
+  if (!keyed_)
     return; // painted directly: no keys needed
-  }
-  // Each element's key on its own, so that the elements' chains overlap, then one fold.
+  for (std::size_t i = stale_begin_; i < stale_end_; ++i)
+    keys_[i] = element_key(*split.visible[i]);
+  stale_begin_ = SIZE_MAX;
+  stale_end_ = 0;
+  // A selected element's key is turned over: its marks and colours are painted too.
+  auto key = [&](std::size_t i) {
+    return !split.selected.empty() && split.selected[i] ? ~keys_[i] : keys_[i];
+  };
   KeyHasher below, above;
-  for (std::size_t i = 0; i < split.live_begin; ++i) {
-    below.add(element_key(*split.visible[i], is_selected(i)));
-  }
-  for (std::size_t i = split.live_end; i < n; ++i) {
-    above.add(element_key(*split.visible[i], is_selected(i)));
-  }
+  for (std::size_t i = 0; i < split.live_begin; ++i)
+    below.add(key(i));
+  for (std::size_t i = split.live_end; i < n; ++i)
+    above.add(key(i));
   below.add(static_cast<std::uint64_t>(split.live_begin));
   above.add(static_cast<std::uint64_t>(n - split.live_end));
   split.below = below.value();

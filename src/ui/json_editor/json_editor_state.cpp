@@ -27,9 +27,9 @@ bool at_least_passed(util::Instant since, util::Instant now, util::Duration wait
 } // namespace
 
 std::uint64_t JsonEditorState::canvas_fingerprint(const document::Project& project) {
-  if (fingerprint_revision_ != project.revision()) {
+  if (fingerprint_revision_ != project.floors_revision()) {
     fingerprint_ = document::canvas_fingerprint(project.floors());
-    fingerprint_revision_ = project.revision();
+    fingerprint_revision_ = project.floors_revision();
   }
   return fingerprint_;
 }

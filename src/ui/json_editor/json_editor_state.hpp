@@ -84,7 +84,7 @@ struct JsonEditorState {
 
 private:
   // The canvas fingerprint of the project's floors, worked out again only when the project's
-  // revision moved since the last time.
+  // floors' revision moved since the last time.
   std::uint64_t canvas_fingerprint(const document::Project& project);
   std::optional<std::uint64_t> fingerprint_revision_;
   std::uint64_t fingerprint_ = 0;

@@ -54,6 +54,30 @@ TEST(Project, RevisionMovesWithEveryWayToWrite) {
   EXPECT_NE(other.revision(), before_move); // NOLINT(bugprone-use-after-move): emptied, so moved
 }
 
+// Each half's revision moves with its own writes only, and the project's with both.
+TEST(Project, FloorsAndConfigurationRevisionsMoveApart) {
+  Project p = Project::make_default();
+  struct Seen {
+    std::uint64_t all, floors, config;
+  };
+  const auto seen = [&] { return Seen{p.revision(), p.floors_revision(), p.config_revision()}; };
+  Seen before = seen();
+  (void)p.current_floor_mut();
+  Seen now = seen();
+  EXPECT_NE(now.floors, before.floors);
+  EXPECT_EQ(now.config, before.config);
+  EXPECT_NE(now.all, before.all);
+  before = now;
+  (void)p.config_mut();
+  now = seen();
+  EXPECT_EQ(now.floors, before.floors);
+  EXPECT_NE(now.config, before.config);
+  EXPECT_NE(now.all, before.all);
+  const Project copy = p;
+  EXPECT_NE(copy.floors_revision(), p.floors_revision());
+  EXPECT_NE(copy.config_revision(), p.config_revision());
+}
+
 TEST(Project, DefaultProject) {
   const Project p = Project::make_default();
   EXPECT_EQ(p.name, "Untitled Project");

@@ -56,6 +56,20 @@ void edit_rooms(Project& p, std::mt19937& rng) {
   }
 }
 
+// Floors reordered or removed without their configuration floors, so that the pairing by
+// position moves while the configuration itself stays untouched. Never more floors than
+// configuration floors, as `random_edit` expects.
+void edit_floors_alone(Project& p, std::mt19937& rng) {
+  auto& floors = p.floors_mut();
+  if (floors.size() < 2)
+    return;
+  if (rng() % 2 == 0)
+    std::swap(floors.front(), floors.back());
+  else
+    floors.erase(floors.begin() + static_cast<std::ptrdiff_t>(rng() % floors.size()));
+  p.selected_floor_index = 0;
+}
+
 TEST(RoomSync, MatchesTheFullSyncThroughRandomEdits) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
     std::mt19937 rng(seed);
@@ -68,6 +82,8 @@ TEST(RoomSync, MatchesTheFullSyncThroughRandomEdits) {
         testing::random_edit(p, rng);
       if (rng() % 8 == 0)
         edit_rooms(p, rng);
+      if (rng() % 16 == 0)
+        edit_floors_alone(p, rng);
       Project full = p;
       full.sync_config_from_floors();
       sync.sync(p);

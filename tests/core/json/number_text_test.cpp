@@ -66,7 +66,8 @@ TEST(NumberText, FormsReadBackExactly) {
 }
 
 // The quick path for everyday coordinates must give the general path's text, at its edges too:
-// the ends of its range, powers of two, ties, and values just beside round decimals.
+// the ends of its range, powers of two, ties, and values just beside round decimals; so must the
+// form without exponent that takes the same path (the general text there needs no exponent).
 TEST(NumberText, F32JsonQuickPathMatchesGeneral) {
   std::vector<float> values = {1e-3f,       0.0009999999f, 16777215.0f, 16777216.0f, 8388607.5f,
                                2097152.25f, 1234567.5f,    0.1f,        0.3f,        1.0f,
@@ -84,7 +85,11 @@ TEST(NumberText, F32JsonQuickPathMatchesGeneral) {
     values.push_back(std::bit_cast<float>(bits));
   for (const float v : values) {
     for (const float s : {v, -v}) {
-      ASSERT_EQ(f32_to_json(s), f32_json_general(s)) << std::hexfloat << s;
+      const std::string general = f32_json_general(s);
+      ASSERT_EQ(f32_to_json(s), general) << std::hexfloat << s;
+      const std::string whole =
+          general.ends_with(".0") ? general.substr(0, general.size() - 2) : general;
+      ASSERT_EQ(shortest_no_exponent(s), whole) << std::hexfloat << s;
     }
   }
 }

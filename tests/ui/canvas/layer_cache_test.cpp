@@ -203,3 +203,145 @@ TEST(LayerSplit, MarksExactlyTheSelectedVisibleElements) {
 
 } // namespace
 } // namespace plantora::ui
+
+#include "support/random_edits.hpp"
+#include "ui/canvas/view_math.hpp"
+
+#include <random>
+
+namespace plantora::ui {
+namespace {
+
+void expect_same_split(const LayerSplit& kept, const LayerSplit& fresh) {
+  EXPECT_EQ(kept.visible, fresh.visible);
+  EXPECT_EQ(kept.selected, fresh.selected);
+  EXPECT_EQ(kept.live_begin, fresh.live_begin);
+  EXPECT_EQ(kept.live_end, fresh.live_end);
+  EXPECT_EQ(kept.below, fresh.below);
+  EXPECT_EQ(kept.above, fresh.above);
+}
+
+// Frames as the canvas panel runs them, on a project whose revisions tell the split when the
+// floor changed: every split a frame keeps is the one made afresh, through edits of the floors,
+// selections (the primary alone too), moves, resizes and rotations (snapped or not), rectangles
+// drawn, floor switches, and retained layers switched on and off.
+TEST(LayerSplit, AKeptSplitIsTheFreshOne) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](std::size_t n) {
+      return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
+    document::Project project = document::Project::make_default();
+    for (int i = 0; i < 24; ++i)
+      project.current_floor_mut().add_element(testing::rect_element(
+          "room_" + std::to_string(i), static_cast<float>(i % 6) * 120.0f + 10.0f,
+          static_cast<float>(i / 6) * 110.0f + 30.0f, 60.0f, 40.0f));
+    CanvasState state;
+    CanvasSettings settings;
+    settings.snap_to_grid = false;
+    settings.snap_to_elements = false;
+    drawing::History history;
+    ReplayLayerCache cache;
+    RecordingPainter painter;
+    util::SequenceUuidSource uuids;
+    state.uuids = &uuids;
+    state.layers = &cache;
+    const ScreenRect rect{{0.0f, 0.0f}, {800.0f, 500.0f}};
+    Vec2 at;
+    for (int step = 0; step < 250; ++step) {
+      const document::Floor& shown = project.current_floor();
+      const auto& elements = shown.elements;
+      auto some_id = [&] { return elements[pick(elements.size())].id; };
+      InputFrame in;
+      const std::size_t kind = pick(12);
+      switch (kind) {
+      case 0:
+        testing::random_edit(project, rng);
+        break;
+      case 1:
+        if (!elements.empty()) {
+          const std::string id = some_id();
+          if (state.selected_ids.erase(id) == 0)
+            state.selected_ids.insert(id);
+        }
+        break;
+      case 2:
+        if (!elements.empty())
+          state.selected_id = some_id(); // drawn just now: primary, not in the set
+        break;
+      case 3:
+        state.selected_ids.clear();
+        break;
+      case 4:
+        if (!elements.empty()) {
+          auto& e = project.current_floor_mut().elements;
+          e[pick(e.size())].visible ^= true;
+        }
+        break;
+      case 5:
+        project.selected_floor_index = pick(project.floors().size());
+        break;
+      case 6:
+        if (pick(3) == 0)
+          settings.tool = settings.tool == Tool::Select ? Tool::Rectangle : Tool::Select;
+        else if (pick(2) == 0)
+          settings.snap_to_grid = !settings.snap_to_grid;
+        else
+          state.layers = state.layers != nullptr ? nullptr : &cache;
+        break;
+      case 7:
+      case 8: {
+        // A press on an element's middle, a corner of the primary or its rotate handle.
+        if (state.drag_mode != DragMode::Idle || elements.empty())
+          break;
+        const drawing::BoundingBox b = elements[pick(elements.size())].shape.bounding_box();
+        const Vec2 mid{(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2};
+        at = state.to_screen({mid.x, mid.y});
+        if (const auto* p = state.selected_id ? find_element(shown, *state.selected_id) : nullptr;
+            p != nullptr && pick(2) == 0) {
+          const drawing::BoundingBox pb = p->shape.bounding_box();
+          at = pick(2) == 0
+                   ? state.to_screen(pb.min)
+                   : state.to_screen({(pb.min.x + pb.max.x) / 2, pb.min.y}) + Vec2{0.0f, -25.0f};
+        }
+        in.hovered = true;
+        in.hover_pos = in.interact_pos = at;
+        in.drag_started = in.dragged = true;
+        break;
+      }
+      default:
+        if (state.drag_mode == DragMode::Idle)
+          break;
+        in.hovered = true;
+        if (pick(6) == 0) {
+          in.drag_stopped = true;
+        } else {
+          const Vec2 to = at + Vec2{static_cast<float>(pick(21)) - 10.0f, 7.0f};
+          in.dragged = true;
+          in.drag_delta = to - at;
+          at = to;
+        }
+        in.hover_pos = in.interact_pos = at;
+        break;
+      }
+      const document::Floor& floor = project.current_floor();
+      state.update_view(rect, floor);
+      painter.ops.clear();
+      state.paint(painter, floor, settings, in, project.floors_revision());
+      {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
+        expect_same_split(state.layer_split.last(), split_layers(state, floor));
+      }
+      if (::testing::Test::HasFailure())
+        return;
+      if (state.input_can_act(in)) {
+        const std::uint64_t before = project.floors_revision();
+        document::Floor& written = project.current_floor_mut();
+        state.handle_input(in, written, settings, history, before, project.floors_revision());
+      }
+    }
+  }
+}
+
+} // namespace
+} // namespace plantora::ui
