@@ -22,9 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sheet.add(text);
   sheet.finish();
   // The index must find every rule that matches.
+  WorkBudget budget;
+  MatchContext context{budget, {}};
   for (const pugi::xml_node node : {rect, doc.child("svg").child("g"), doc.child("svg")}) {
-    const Specified fast = specified_values(node, sheet);
-    const Specified full = specified_values_trying_every_rule(node, sheet);
+    const Specified fast = specified_values(node, sheet, context);
+    const Specified full = specified_values_trying_every_rule(node, sheet, context);
     if (fast.values != full.values) {
       std::abort();
     }

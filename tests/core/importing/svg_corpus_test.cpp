@@ -59,8 +59,10 @@ TEST(SvgCorpus, Styles) {
     StyleSheet sheet;
     sheet.add(text);
     sheet.finish();
-    EXPECT_EQ(specified_values(rect, sheet).values,
-              specified_values_trying_every_rule(rect, sheet).values);
+    WorkBudget budget;
+    MatchContext context{budget, {}};
+    EXPECT_EQ(specified_values(rect, sheet, context).values,
+              specified_values_trying_every_rule(rect, sheet, context).values);
     (void)parse_declarations(text);
   });
 }

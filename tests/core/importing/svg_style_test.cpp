@@ -40,11 +40,12 @@ TEST(SvgStyleIndex, OffersOnlyRulesTheSubjectCanMatch) {
   ASSERT_TRUE(doc.load_string(R"(<svg><g><rect id="i3" class="c7 x c7"/></g></svg>)"));
   const pugi::xml_node rect = doc.child("svg").child("g").child("rect");
   std::vector<std::uint32_t> offered;
-  sheet.candidates(rect, offered);
+  WorkBudget budget;
+  sheet.candidates(rect, offered, budget);
   std::vector<std::string> selectors;
   for (const std::uint32_t i : offered) {
     std::string text;
-    for (const auto& c : sheet.rules()[i].selector)
+    for (const auto& c : sheet.rules()[i].selector.compounds)
       text += (text.empty() ? "" : " ") + c.type + (c.id.empty() ? "" : "#" + c.id) +
               (c.classes.empty() ? "" : "." + c.classes[0]);
     selectors.push_back(text);
@@ -63,7 +64,9 @@ TEST(SvgStyleIndex, StylesOfManySheetsKeepTheCascadeOrder) {
     sheet.add("rect { fill: lime; stroke: lime }");
   sheet.add(".a { stroke: blue } rect { stroke-width: 3 }");
   sheet.finish();
-  const Specified s = specified_values(doc.child("svg").child("rect"), sheet);
+  WorkBudget budget;
+  MatchContext context{budget, {}};
+  const Specified s = specified_values(doc.child("svg").child("rect"), sheet, context);
   EXPECT_EQ(s[Property::Fill], "red");
   EXPECT_EQ(s[Property::Stroke], "blue");
   EXPECT_EQ(s[Property::StrokeWidth], "3");
@@ -140,9 +143,11 @@ TEST(SvgStyleIndex, AgreesWithTryingEveryRule) {
     xml += "</svg>";
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(xml.c_str())) << xml;
+    WorkBudget budget;
+    MatchContext context{budget, {}};
     for (const pugi::xml_node& e : elements_of(doc)) {
-      const Specified fast = specified_values(e, sheet);
-      const Specified full = specified_values_trying_every_rule(e, sheet);
+      const Specified fast = specified_values(e, sheet, context);
+      const Specified full = specified_values_trying_every_rule(e, sheet, context);
       ASSERT_EQ(fast.values, full.values) << css << "\n" << xml;
       matched += fast.values != Specified{}.values;
     }
