@@ -255,10 +255,11 @@ private:
       a.value = std::move(*value);
       cur_.skip_blank();
       if (auto flag = cur_.ident()) {
-        if (lower(*flag) != "i") {
+        const std::string f = lower(*flag);
+        if (f != "i" && f != "s") {
           return false;
         }
-        a.ignore_case = true;
+        a.ignore_case = f == "i";
         cur_.skip_blank();
       }
       if (!cur_.consume(']')) {

@@ -33,7 +33,7 @@ struct AttributeSelector {
   std::string value;
   Match match = Match::Exists;
   bool any_namespace = false; // [*|name]: also "prefix:name"
-  bool ignore_case = false;   // [name=value i]
+  bool ignore_case = false;   // [name=value i]; "s" keeps the case, as without a flag
 };
 
 // :nth-child(an+b) and its kin; :first-child is (0, 1), :last-of-type (0, 1) of type from the end.
