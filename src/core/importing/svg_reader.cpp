@@ -319,7 +319,7 @@ std::size_t SvgReadLimits::work_budget(std::size_t file_bytes) const {
 }
 
 std::size_t SvgReadLimits::tree_bytes() const {
-  return saturating_product(max_nodes, 384);
+  return saturating_product(max_nodes, 320);
 }
 
 std::expected<SvgDocument, std::string> read_svg(std::string_view bytes,

@@ -25,7 +25,7 @@ struct SvgReadLimits {
   std::size_t work_per_byte = 32;
 
   std::size_t work_budget(std::size_t file_bytes) const;
-  // Memory of the XML tree, apart from the text: the cap's elements with eight attributes each.
+  // Memory of the XML tree, apart from the text: the cap's elements with six attributes each.
   std::size_t tree_bytes() const;
 };
 

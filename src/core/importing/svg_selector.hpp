@@ -98,9 +98,17 @@ private:
   std::unordered_map<const void*, Position> positions_;
 };
 
+// What matching keeps while it serves one document and one sheet.
 struct MatchContext {
   WorkBudget& budget;
   SiblingPositions positions;
+  // For each `~` of a selector (by its address), the last element whose earlier siblings were
+  // scanned, and how that scan ended: a later sibling's scan ends the same way past it.
+  struct SiblingScan {
+    pugi::xml_node from;
+    std::uint8_t outcome = 0;
+  };
+  std::unordered_map<const void*, SiblingScan> later_sibling_scans = {};
 };
 
 // Whether the selector matches `element`. Every step is paid from the budget; once it is spent

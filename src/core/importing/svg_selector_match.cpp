@@ -246,6 +246,35 @@ bool compound_matches(const CompoundSelector& c, const pugi::xml_node& e, MatchC
 enum class Outcome { Matched, RetryLaterSibling, RetryDescendant, Failed };
 
 Outcome match_from(const ComplexSelector& s, std::size_t i, const pugi::xml_node& e,
+                   MatchContext& cx);
+
+// The earlier siblings of `e` for compound i - 1 of a `~`. The scan from a later sibling passes
+// the same siblings again, so it stops where the last scan began and ends as that one did: a long
+// run of siblings costs its length, not its square.
+Outcome match_earlier_sibling(const ComplexSelector& s, std::size_t i, const pugi::xml_node& e,
+                              MatchContext& cx) {
+  MatchContext::SiblingScan& last = cx.later_sibling_scans[&s.combinators[i - 1]];
+  Outcome result = Outcome::RetryDescendant; // no sibling matched
+  for (pugi::xml_node at = previous_element(e, cx.budget); at;
+       at = previous_element(at, cx.budget)) {
+    if (!cx.budget.spend(1)) {
+      return Outcome::Failed;
+    }
+    const Outcome r = match_from(s, i - 1, at, cx);
+    if (r != Outcome::RetryLaterSibling) {
+      result = r;
+      break;
+    }
+    if (at == last.from) {
+      result = static_cast<Outcome>(last.outcome);
+      break;
+    }
+  }
+  last = {e, static_cast<std::uint8_t>(result)};
+  return result;
+}
+
+Outcome match_from(const ComplexSelector& s, std::size_t i, const pugi::xml_node& e,
                    MatchContext& cx) {
   if (!compound_matches(s.compounds[i], e, cx)) {
     return cx.budget.over() ? Outcome::Failed : Outcome::RetryLaterSibling;
@@ -254,13 +283,15 @@ Outcome match_from(const ComplexSelector& s, std::size_t i, const pugi::xml_node
     return Outcome::Matched;
   }
   const Combinator c = s.combinators[i - 1];
-  const bool sibling = c == Combinator::NextSibling || c == Combinator::LaterSibling;
+  if (c == Combinator::LaterSibling) {
+    return match_earlier_sibling(s, i, e, cx);
+  }
   const auto next = [&](const pugi::xml_node& n) {
-    return sibling ? previous_element(n, cx.budget) : parent_element(n);
+    return c == Combinator::NextSibling ? previous_element(n, cx.budget) : parent_element(n);
   };
   for (pugi::xml_node at = next(e);; at = next(at)) {
     if (!at) {
-      return sibling ? Outcome::RetryDescendant : Outcome::Failed;
+      return c == Combinator::NextSibling ? Outcome::RetryDescendant : Outcome::Failed;
     }
     if (!cx.budget.spend(1)) {
       return Outcome::Failed;
@@ -271,9 +302,6 @@ Outcome match_from(const ComplexSelector& s, std::size_t i, const pugi::xml_node
     }
     if (c == Combinator::Child) {
       return Outcome::RetryDescendant;
-    }
-    if (r == Outcome::RetryDescendant && c == Combinator::LaterSibling) {
-      return r;
     }
   }
 }

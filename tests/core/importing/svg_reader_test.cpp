@@ -284,10 +284,6 @@ TEST(SvgReaderLimits, WorkPastTheBudgetIsDrawingTooLarge) {
                repeated("<g>", depth) + repeated(R"(<rect width="1" height="1"/>)", 300) +
                repeated("</g>", depth));
   };
-  const auto later_siblings = [](int rects) {
-    return svg("<style>circle ~ rect{fill:red}</style><g>" +
-               repeated(R"(<rect width="1" height="1"/>)", rects) + "</g>");
-  };
   const auto copies = [](int attributes) {
     std::string attrs;
     for (int i = 0; i < attributes; ++i)
@@ -303,17 +299,17 @@ TEST(SvgReaderLimits, WorkPastTheBudgetIsDrawingTooLarge) {
   const std::pair<std::string, std::string> cases[] = {
       {rules_times_rects(1'000, 600), rules_times_rects(30, 600)},
       {descendants(50, 100), descendants(2, 100)},
-      {later_siblings(2'000), later_siblings(200)},
       {copies(2'000), copies(20)},
   };
   for (const auto& [hostile, fine] : cases) {
     EXPECT_EQ(read_svg(hostile, limits).error(), "drawing too large") << hostile.substr(0, 200);
     EXPECT_TRUE(read_svg(fine, limits)) << fine.substr(0, 200);
   }
-  // Positions among many siblings are counted once, not once per sibling.
+  // Positions among many siblings are counted once, and earlier siblings scanned once, not once
+  // per sibling.
   EXPECT_TRUE(read_svg(svg("<style>rect:nth-child(2n){fill:red} rect:nth-last-of-type(3){fill:blue}"
-                           "</style><g>" +
-                           repeated(R"(<rect width="1" height="1"/>)", 5'000) + "</g>"),
+                           " circle ~ rect{stroke:red} .a ~ .b ~ rect{stroke:blue}</style><g>" +
+                           repeated(R"(<rect width="1" height="1" class="b"/>)", 5'000) + "</g>"),
                        limits));
 }
 
@@ -324,7 +320,7 @@ TEST(SvgReaderLimits, ElementsPastTheCapAreRefusedWhileRead) {
   EXPECT_TRUE(read_svg(svg("<defs>" + repeated("<g/>", 998) + "</defs>"), limits));
   EXPECT_EQ(read_svg(svg("<defs>" + repeated("<g/>", 999) + "</defs>"), limits).error(),
             "drawing too large");
-  // The tree stops growing at its allowance (here 384 KB): pugixml never builds the rest.
+  // The tree stops growing at its allowance (here 320 KB): pugixml never builds the rest.
   std::string text = svg(repeated("<g/>", 200'000));
   pugi::xml_document doc;
   EXPECT_EQ(parse_svg_xml(text, doc, limits.tree_bytes()).error(), "drawing too large");
