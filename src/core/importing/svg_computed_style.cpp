@@ -83,6 +83,34 @@ std::optional<Paint> resolve(const PaintValue& v, double opacity, Rgb current) {
 
 } // namespace
 
+bool is_valid_value(Property property, std::string_view text) {
+  const std::string_view v = trim(text);
+  if (v == "inherit") {
+    return true;
+  }
+  switch (property) {
+  case Property::Fill:
+  case Property::Stroke: {
+    static const IdMap kNoIds;
+    return parse_paint(v, kNoIds).has_value();
+  }
+  case Property::FillOpacity:
+  case Property::StrokeOpacity:
+  case Property::Opacity:
+    return parse_opacity(v).has_value();
+  case Property::StrokeWidth:
+  case Property::FontSize: {
+    const auto len = parse_length(v);
+    return len && len->value >= 0.0;
+  }
+  case Property::Color:
+    return parse_color(v).has_value();
+  case Property::Display:
+    return !v.empty();
+  }
+  return false;
+}
+
 double Viewport::diagonal() const {
   return std::sqrt((width * width + height * height) / 2.0);
 }

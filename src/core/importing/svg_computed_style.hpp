@@ -45,4 +45,8 @@ struct ComputedStyle {
   std::optional<Stroke> stroke_paint() const;
 };
 
+// Whether `text` is a value of the property (or "inherit"); a declaration with any other value is
+// dropped from the cascade, as if not written.
+bool is_valid_value(Property property, std::string_view text);
+
 } // namespace plantora::importing

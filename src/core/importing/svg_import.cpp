@@ -164,11 +164,12 @@ void process_svg_group(const SvgGroup& group, std::vector<Element>& out, RoomCou
 
 namespace {
 
-std::expected<SvgImport, std::string> import_document(std::string_view bytes,
+// `text` is parsed in place.
+std::expected<SvgImport, std::string> import_document(std::string& text,
                                                       const document::Floor& floor,
                                                       util::UuidSource& uuids,
                                                       const SvgReadLimits& limits) {
-  const auto doc = read_svg(bytes, limits);
+  const auto doc = read_svg_in_place(text, limits);
   if (!doc) {
     return std::unexpected("Failed to parse SVG: " + doc.error());
   }
@@ -185,17 +186,30 @@ std::expected<SvgImport, std::string> import_document(std::string_view bytes,
   return result;
 }
 
+constexpr std::string_view kOutOfMemory = "Failed to parse SVG: out of memory";
+
+std::expected<SvgImport, std::string> import_text(std::string& text, const document::Floor& floor,
+                                                  util::UuidSource& uuids,
+                                                  const SvgReadLimits& limits) {
+  // Within the caps a drawing can still need more memory than is left; the floor stays as it is.
+  try {
+    return import_document(text, floor, uuids, limits);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(std::string(kOutOfMemory));
+  }
+}
+
 } // namespace
 
 std::expected<SvgImport, std::string> import_svg_bytes(std::string_view bytes,
                                                        const document::Floor& floor,
                                                        util::UuidSource& uuids,
                                                        const SvgReadLimits& limits) {
-  // Within the caps a drawing can still need more memory than is left; the floor stays as it is.
   try {
-    return import_document(bytes, floor, uuids, limits);
+    std::string text(bytes);
+    return import_text(text, floor, uuids, limits);
   } catch (const std::bad_alloc&) {
-    return std::unexpected(std::string("Failed to parse SVG: out of memory"));
+    return std::unexpected(std::string(kOutOfMemory));
   }
 }
 
@@ -214,7 +228,8 @@ std::expected<SvgImport, std::string> import_svg_file(const std::filesystem::pat
     return std::unexpected("Failed to read file: " +
                            (too_large ? std::string("file too large") : bytes.error()));
   }
-  return import_svg_bytes(*bytes, floor, uuids);
+  // The file's own buffer is parsed: a copy of a large file would double its memory.
+  return import_text(*bytes, floor, uuids, SvgReadLimits{});
 }
 
 void apply_svg_import(document::Floor& floor, SvgImport import) {

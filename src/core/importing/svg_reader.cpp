@@ -5,9 +5,12 @@
 #include "importing/svg_shapes.hpp"
 #include "importing/svg_style.hpp"
 #include "importing/svg_transform.hpp"
+#include "importing/svg_xml.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -27,21 +30,6 @@ std::optional<std::string_view> attr(const pugi::xml_node& n, const char* name) 
   return std::string_view(a.value());
 }
 
-std::expected<pugi::xml_document*, std::string> parse_xml(std::string_view bytes,
-                                                          pugi::xml_document& doc) {
-  // The default options read no DTD and expand only the predefined and numeric entities.
-  const pugi::xml_parse_result r =
-      doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
-  if (!r) {
-    return std::unexpected(std::string(r.description()) + " at offset " + std::to_string(r.offset));
-  }
-  const pugi::xml_node root = doc.document_element();
-  if (!root || local_name(root) != "svg") {
-    return std::unexpected(std::string("the root element is not svg"));
-  }
-  return &doc;
-}
-
 bool valid_size(const SvgSize& s) {
   return std::isfinite(s.width) && std::isfinite(s.height) && s.width > 0.0 && s.height > 0.0;
 }
@@ -50,12 +38,22 @@ SvgSize root_size(const pugi::xml_node& root) {
   return svg_document_size(attr(root, "width"), attr(root, "height"), attr(root, "viewBox"));
 }
 
+std::size_t saturating_product(std::size_t a, std::size_t b) {
+  return b != 0 && a > std::numeric_limits<std::size_t>::max() / b
+             ? std::numeric_limits<std::size_t>::max()
+             : a * b;
+}
+
+// Attribute text read again for a `<use>` copy: parsing costs about a step per few bytes.
+constexpr std::size_t kParsedBytesPerStep = 4;
+
 class Walker {
 public:
-  Walker(const SvgReadLimits& limits, const StyleSheet& sheet, const IdMap& ids)
-      : limits_(limits), sheet_(sheet), ids_(ids) {}
+  Walker(const SvgReadLimits& limits, const StyleSheet& sheet, const IdMap& ids,
+         MatchContext& context)
+      : limits_(limits), sheet_(sheet), ids_(ids), context_(context) {}
 
-  bool over() const { return over_; }
+  bool over() const { return over_ || context_.budget.over(); }
 
   void children(const pugi::xml_node& parent, const ComputedStyle& style, const Viewport& vp,
                 int depth, SvgGroup& out) {
@@ -66,7 +64,7 @@ public:
       count += c.type() == pugi::node_element ? 1 : 0;
     }
     out.children.reserve(out.children.size() + count);
-    for (pugi::xml_node c = parent.first_child(); c && !over_; c = c.next_sibling()) {
+    for (pugi::xml_node c = parent.first_child(); c && !over(); c = c.next_sibling()) {
       if (c.type() == pugi::node_element) {
         element(c, style, vp, depth, out, nullptr);
       }
@@ -83,7 +81,7 @@ public:
                SvgGroup& out, const UseSize* use_size) {
     // Counted before any work: `<use>` can bring the same empty, hidden or unknown element back
     // many times, and each copy costs its work even when it draws nothing.
-    if (!count_node() || depth > limits_.max_depth || on_stack(e)) {
+    if (!count_node() || depth > limits_.max_depth || on_stack(e) || !pay_for_reading(e)) {
       return;
     }
     const std::string_view name = local_name(e);
@@ -92,8 +90,8 @@ public:
     if (!container && !is_shape(name)) {
       return;
     }
-    const ComputedStyle style = parent.child(specified_values(e, sheet_), ids_, vp);
-    if (!style.displayed) {
+    const ComputedStyle style = parent.child(specified_values(e, sheet_, context_), ids_, vp);
+    if (over() || !style.displayed) {
       return;
     }
     Transform own;
@@ -147,6 +145,17 @@ public:
 private:
   bool on_stack(const pugi::xml_node& e) const {
     return std::ranges::find(stack_, e.internal_object()) != stack_.end();
+  }
+
+  // Each visit reads the element's attributes again; `<use>` copies multiply that by their number.
+  bool pay_for_reading(const pugi::xml_node& e) {
+    std::size_t attributes = 0;
+    std::size_t bytes = 0;
+    for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+      ++attributes;
+      bytes += std::strlen(a.value());
+    }
+    return context_.budget.spend(1 + attributes + bytes / kParsedBytesPerStep);
   }
 
   std::size_t nodes_left() const {
@@ -251,6 +260,7 @@ private:
   const SvgReadLimits& limits_;
   const StyleSheet& sheet_;
   const IdMap& ids_;
+  MatchContext& context_;
   std::vector<const void*> stack_;
   PathBuilder scratch_{0};
   std::size_t nodes_ = 0;
@@ -258,10 +268,16 @@ private:
   bool over_ = false;
 };
 
-void collect(const pugi::xml_node& root, IdMap& ids, StyleSheet& sheet) {
+// Ids and style sheets of the whole document; false when it holds more elements than the cap or
+// its sheets more selectors.
+bool collect(const pugi::xml_node& root, std::size_t max_nodes, IdMap& ids, StyleSheet& sheet) {
+  std::size_t elements = 0;
   // Iterative, so that no nesting depth can exhaust the stack.
   for (pugi::xml_node n = root; n;) {
     if (n.type() == pugi::node_element) {
+      if (++elements > max_nodes) {
+        return false;
+      }
       if (const pugi::xml_attribute id = n.attribute("id")) {
         ids.emplace(id.value(), n); // the first element with an id wins
       }
@@ -273,6 +289,9 @@ void collect(const pugi::xml_node& root, IdMap& ids, StyleSheet& sheet) {
               sheet.add(t.value());
             }
           }
+        }
+        if (sheet.too_large()) {
+          return false;
         }
       }
     }
@@ -288,17 +307,36 @@ void collect(const pugi::xml_node& root, IdMap& ids, StyleSheet& sheet) {
     }
     n = n.next_sibling();
   }
+  return true;
 }
 
 } // namespace
 
+std::size_t SvgReadLimits::work_budget(std::size_t file_bytes) const {
+  const std::size_t least = saturating_product(max_nodes, 16);
+  const std::size_t most = saturating_product(max_nodes, 128);
+  return std::clamp(saturating_product(file_bytes, work_per_byte), least, std::max(least, most));
+}
+
+std::size_t SvgReadLimits::tree_bytes() const {
+  return saturating_product(max_nodes, 320);
+}
+
 std::expected<SvgDocument, std::string> read_svg(std::string_view bytes,
                                                  const SvgReadLimits& limits) {
+  std::string text(bytes);
+  return read_svg_in_place(text, limits);
+}
+
+std::expected<SvgDocument, std::string> read_svg_in_place(std::string& text,
+                                                          const SvgReadLimits& limits) {
+  const std::size_t file_bytes = text.size();
   pugi::xml_document doc;
-  if (auto parsed = parse_xml(bytes, doc); !parsed) {
-    return std::unexpected(std::move(parsed.error()));
+  const auto parsed = parse_svg_xml(text, doc, limits.tree_bytes());
+  if (!parsed) {
+    return std::unexpected(parsed.error());
   }
-  const pugi::xml_node root = doc.document_element();
+  const pugi::xml_node root = *parsed;
   SvgDocument out;
   out.size = root_size(root);
   if (!valid_size(out.size)) {
@@ -306,22 +344,30 @@ std::expected<SvgDocument, std::string> read_svg(std::string_view bytes,
   }
 
   IdMap ids;
-  StyleSheet sheet;
-  collect(root, ids, sheet);
+  StyleSheet sheet(limits.max_nodes);
+  if (!collect(root, limits.max_nodes, ids, sheet)) {
+    return std::unexpected(std::string(kTooLarge));
+  }
   sheet.finish();
 
+  WorkBudget budget(limits.work_budget(file_bytes));
+  MatchContext context{budget, {}};
   Viewport vp{out.size.width, out.size.height};
   if (const auto box = parse_view_box(attr(root, "viewBox").value_or(""))) {
     out.root.transform = view_box_transform(*box, attr(root, "preserveAspectRatio").value_or(""),
                                             out.size.width, out.size.height);
     vp = Viewport{box->width, box->height};
   }
-  const ComputedStyle style = ComputedStyle{}.child(specified_values(root, sheet), ids, vp);
+  const ComputedStyle style =
+      ComputedStyle{}.child(specified_values(root, sheet, context), ids, vp);
   out.root.opacity = style.opacity;
+  if (budget.over()) {
+    return std::unexpected(std::string(kTooLarge));
+  }
   if (!style.displayed) {
     return out;
   }
-  Walker walker(limits, sheet, ids);
+  Walker walker(limits, sheet, ids, context);
   walker.children(root, style, vp, 1, out.root);
   if (walker.over()) {
     return std::unexpected(std::string(kTooLarge));
@@ -330,11 +376,13 @@ std::expected<SvgDocument, std::string> read_svg(std::string_view bytes,
 }
 
 std::expected<SvgSize, std::string> svg_document_size(std::string_view bytes) {
+  std::string text(bytes);
   pugi::xml_document doc;
-  if (auto parsed = parse_xml(bytes, doc); !parsed) {
-    return std::unexpected(std::move(parsed.error()));
+  const auto root = parse_svg_xml(text, doc, SvgReadLimits{}.tree_bytes());
+  if (!root) {
+    return std::unexpected(root.error());
   }
-  const SvgSize size = root_size(doc.document_element());
+  const SvgSize size = root_size(*root);
   if (!valid_size(size)) {
     return std::unexpected(std::string(kInvalidSize));
   }

@@ -1,9 +1,11 @@
 #include "importing/svg_style.hpp"
 
+#include "importing/svg_computed_style.hpp"
+#include "importing/svg_css_text.hpp"
 #include "importing/svg_number.hpp"
 
 #include <algorithm>
-#include <cstring>
+#include <optional>
 
 namespace plantora::importing {
 
@@ -25,163 +27,61 @@ constexpr PropertyName kProperties[] = {
     {"font-size", Property::FontSize},
 };
 
-bool find_property(std::string_view name, Property& out) {
+std::optional<Property> find_property(std::string_view name) {
   for (const PropertyName& p : kProperties) {
     if (p.name == name) {
-      out = p.property;
-      return true;
+      return p.property;
     }
   }
-  return false;
+  return std::nullopt;
 }
 
-// Replaces comments with spaces so that the rest can ignore them.
-std::string strip_comments(std::string_view css) {
-  std::string out;
-  out.reserve(css.size());
-  for (std::size_t i = 0; i < css.size();) {
-    if (css.compare(i, 2, "/*") == 0) {
+constexpr std::size_t kBytesPerStep = 16;
+
+// The declarations that win within one block: a later one of the same property and importance
+// replaces an earlier one, and one whose value is not valid is dropped as if not written.
+StyleSheet::Block winning_declarations(const std::vector<Declaration>& declarations) {
+  std::array<const Declaration*, kPropertyCount> normal{};
+  std::array<const Declaration*, kPropertyCount> important{};
+  for (const Declaration& d : declarations) {
+    if (is_valid_value(d.property, d.value)) {
+      (d.important ? important : normal)[static_cast<std::size_t>(d.property)] = &d;
+    }
+  }
+  StyleSheet::Block block;
+  for (const Declaration* d : normal) {
+    if (d) {
+      block.normal.emplace_back(d->property, std::string(d->value));
+    }
+  }
+  for (const Declaration* d : important) {
+    if (d) {
+      block.important.emplace_back(d->property, std::string(d->value));
+    }
+  }
+  return block;
+}
+
+// Past blanks, comments and the "<!--" and "-->" that may wrap a sheet.
+std::size_t skip_sheet_blanks(std::string_view css, std::size_t i) {
+  while (i < css.size()) {
+    if (is_svg_space(css[i])) {
+      ++i;
+    } else if (css.compare(i, 2, "/*") == 0) {
       const std::size_t end = css.find("*/", i + 2);
       i = end == std::string_view::npos ? css.size() : end + 2;
-      out.push_back(' ');
+    } else if (css.compare(i, 4, "<!--") == 0) {
+      i += 4;
+    } else if (css.compare(i, 3, "-->") == 0) {
+      i += 3;
     } else {
-      out.push_back(css[i++]);
-    }
-  }
-  return out;
-}
-
-bool ident_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-// One compound selector such as "rect.room#a" or "*"; false when it holds anything else.
-bool parse_compound(std::string_view text, StyleSheet::Compound& out, int& specificity) {
-  std::size_t i = 0;
-  const auto ident = [&]() {
-    const std::size_t start = i;
-    while (i < text.size() && ident_char(text[i])) {
-      ++i;
-    }
-    return text.substr(start, i - start);
-  };
-  if (i < text.size() && text[i] == '*') {
-    ++i;
-  } else if (i < text.size() && ident_char(text[i])) {
-    out.type = std::string(ident());
-    specificity += 1;
-  }
-  while (i < text.size()) {
-    const char c = text[i++];
-    const std::string_view name = ident();
-    if (name.empty()) {
-      return false;
-    }
-    if (c == '.') {
-      out.classes.emplace_back(name);
-      specificity += 100;
-    } else if (c == '#') {
-      out.id = std::string(name);
-      specificity += 10000;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool parse_selector(std::string_view text, StyleSheet::Rule& rule) {
-  std::size_t i = 0;
-  while (true) {
-    while (i < text.size() && is_svg_space(text[i])) {
-      ++i;
-    }
-    if (i >= text.size()) {
       break;
     }
-    const std::size_t start = i;
-    while (i < text.size() && !is_svg_space(text[i])) {
-      ++i;
-    }
-    StyleSheet::Compound compound;
-    if (!parse_compound(text.substr(start, i - start), compound, rule.specificity)) {
-      return false;
-    }
-    rule.selector.push_back(std::move(compound));
   }
-  return !rule.selector.empty();
-}
-
-// Calls `f` with each name of a class list; stops early when `f` returns true.
-template <class F> bool any_class(std::string_view list, F&& f) {
-  std::size_t i = 0;
-  while (i < list.size()) {
-    while (i < list.size() && is_svg_space(list[i])) {
-      ++i;
-    }
-    const std::size_t start = i;
-    while (i < list.size() && !is_svg_space(list[i])) {
-      ++i;
-    }
-    if (i > start && f(list.substr(start, i - start))) {
-      return true;
-    }
-  }
-  return false;
-}
-
-bool has_class(std::string_view list, std::string_view name) {
-  return any_class(list, [&](std::string_view c) { return c == name; });
-}
-
-bool matches(const StyleSheet::Compound& c, const pugi::xml_node& node) {
-  if (!c.type.empty() && local_name(node) != c.type) {
-    return false;
-  }
-  if (!c.id.empty() && c.id != node.attribute("id").value()) {
-    return false;
-  }
-  if (!c.classes.empty()) {
-    const std::string_view list = node.attribute("class").value();
-    for (const std::string& name : c.classes) {
-      if (!has_class(list, name)) {
-        return false;
-      }
-    }
-  }
-  return true;
+  return i;
 }
 
 } // namespace
-
-bool selector_matches(const StyleSheet::Rule& rule, const pugi::xml_node& node) {
-  auto it = rule.selector.rbegin();
-  if (!matches(*it, node)) {
-    return false;
-  }
-  // Descendant combinators only, so the nearest matching ancestor is always the right choice.
-  pugi::xml_node at = node.parent();
-  for (++it; it != rule.selector.rend(); ++it) {
-    while (at && at.type() == pugi::node_element && !matches(*it, at)) {
-      at = at.parent();
-    }
-    if (!at || at.type() != pugi::node_element) {
-      return false;
-    }
-    at = at.parent();
-  }
-  return true;
-}
-
-std::string_view local_name(const pugi::xml_node& node) {
-  const std::string_view name = node.name();
-  const std::size_t colon = name.find(':');
-  if (colon == std::string_view::npos) {
-    return name;
-  }
-  return name.substr(0, colon) == "svg" ? name.substr(colon + 1) : std::string_view{};
-}
 
 std::vector<Declaration> parse_declarations(std::string_view text) {
   std::vector<Declaration> out;
@@ -205,67 +105,62 @@ std::vector<Declaration> parse_declarations(std::string_view text) {
       important = true;
       value = trim(value.substr(0, bang));
     }
-    Property p;
-    if (find_property(name, p) && !value.empty()) {
-      out.push_back({p, value, important});
+    const auto p = find_property(name);
+    if (p && !value.empty()) {
+      out.push_back({*p, value, important});
     }
   }
   return out;
 }
 
-void StyleSheet::add(std::string_view raw) {
-  const std::string css = strip_comments(raw);
-  std::vector<Rule> added;
+void StyleSheet::add(std::string_view css) {
   std::size_t i = 0;
-  while (i < css.size()) {
-    const std::size_t open = css.find('{', i);
-    if (open == std::string::npos) {
+  while (!too_large()) {
+    i = skip_sheet_blanks(css, i);
+    if (i >= css.size()) {
       break;
     }
-    const std::string_view prelude = trim(std::string_view(css).substr(i, open - i));
-    // The block's end, counting nested blocks (of at-rules).
-    std::size_t close = open + 1;
-    for (int level = 1; close < css.size() && level > 0; ++close) {
-      level += css[close] == '{' ? 1 : css[close] == '}' ? -1 : 0;
+    if (css[i] == '@') {
+      // @import, @media and the like: nothing is loaded or conditioned.
+      const std::size_t stop = css_find(css, i, ";{");
+      i = stop < css.size() && css[stop] == '{' ? css_block_end(css, stop) : stop + 1;
+      continue;
     }
-    const std::string_view body =
-        std::string_view(css).substr(open + 1, close > open + 1 ? close - open - 2 : 0);
+    const std::size_t open = css_find(css, i, "{");
+    if (open >= css.size()) {
+      break;
+    }
+    const std::size_t close = css_block_end(css, open);
+    const std::string_view prelude = css.substr(i, open - i);
+    const std::size_t body_end = close > open + 1 && css[close - 1] == '}' ? close - 1 : close;
+    const std::string body = css_without_comments(css.substr(open + 1, body_end - open - 1));
     i = close;
-    if (prelude.starts_with('@')) {
-      continue; // @import, @media and the like: nothing is loaded or conditioned
+
+    Block block = winning_declarations(parse_declarations(body));
+    if (block.normal.empty() && block.important.empty()) {
+      continue;
     }
-    const auto declarations = parse_declarations(body);
-    std::size_t start = 0;
-    while (start <= prelude.size()) {
-      std::size_t comma = prelude.find(',', start);
-      if (comma == std::string_view::npos) {
-        comma = prelude.size();
-      }
-      Rule rule;
-      if (!declarations.empty() && parse_selector(prelude.substr(start, comma - start), rule)) {
-        for (const Declaration& d : declarations) {
-          (d.important ? rule.important : rule.normal)
-              .emplace_back(d.property, std::string(d.value));
-        }
-        added.push_back(std::move(rule));
-      }
-      start = comma + 1;
+    auto selectors = parse_selector_list(prelude, parts_, max_parts_);
+    if (!selectors) {
+      continue;
     }
-  }
-  for (Rule& r : added) {
-    rules_.push_back(std::move(r));
+    const auto index = static_cast<std::uint32_t>(blocks_.size());
+    blocks_.push_back(std::move(block));
+    for (ComplexSelector& s : *selectors) {
+      rules_.push_back({std::move(s), index});
+    }
   }
 }
 
 void StyleSheet::finish() {
   // Sorting once per document: sorting per sheet made many small sheets cost their square.
-  std::ranges::stable_sort(rules_, {}, &Rule::specificity);
+  std::ranges::stable_sort(rules_, {}, [](const Rule& r) { return r.selector.specificity; });
   by_id_.clear();
   by_class_.clear();
   by_type_.clear();
   universal_.clear();
   for (std::uint32_t i = 0; i < rules_.size(); ++i) {
-    const Compound& subject = rules_[i].selector.back();
+    const CompoundSelector& subject = rules_[i].selector.compounds.back();
     if (!subject.id.empty()) {
       by_id_[subject.id].push_back(i);
     } else if (!subject.classes.empty()) {
@@ -278,30 +173,44 @@ void StyleSheet::finish() {
   }
 }
 
-void StyleSheet::candidates(const pugi::xml_node& element, std::vector<std::uint32_t>& out) const {
+void StyleSheet::candidates(const pugi::xml_node& element, std::vector<std::uint32_t>& out,
+                            WorkBudget& budget) const {
   out.clear();
-  const auto take = [&](const Index& index, std::string_view key) {
-    if (index.empty()) {
-      return;
-    }
-    if (const auto it = index.find(key); it != index.end()) {
-      out.insert(out.end(), it->second.begin(), it->second.end());
+  std::size_t lists = 0;
+  const auto take = [&](const std::vector<std::uint32_t>& rules) {
+    if (!rules.empty() && budget.spend(rules.size())) {
+      out.insert(out.end(), rules.begin(), rules.end());
+      ++lists;
     }
   };
-  if (const pugi::xml_attribute id = element.attribute("id")) {
-    take(by_id_, id.value());
+  const auto take_key = [&](const Index& index, std::string_view key) {
+    if (const auto it = index.find(key); it != index.end()) {
+      take(it->second);
+    }
+  };
+  if (!by_id_.empty()) {
+    if (const pugi::xml_attribute id = find_attribute(element, "id", budget)) {
+      take_key(by_id_, id.value());
+    }
   }
   if (!by_class_.empty()) {
-    any_class(element.attribute("class").value(), [&](std::string_view c) {
-      take(by_class_, c);
-      return false;
+    const std::string_view list = find_attribute(element, "class", budget).value();
+    budget.spend(1 + list.size() / kBytesPerStep);
+    any_class(list, [&](std::string_view c) {
+      take_key(by_class_, c);
+      return budget.over();
     });
   }
-  take(by_type_, local_name(element));
-  out.insert(out.end(), universal_.begin(), universal_.end());
-  std::ranges::sort(out);
-  // A class named twice in the list brings its rules twice.
-  out.erase(std::unique(out.begin(), out.end()), out.end());
+  if (!by_type_.empty()) {
+    take_key(by_type_, local_name(element));
+  }
+  take(universal_);
+  // Each list is in cascade order already; several are merged, and a class named twice in the
+  // list brings its rules once.
+  if (lists > 1) {
+    std::ranges::sort(out);
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
 }
 
 namespace {
@@ -310,7 +219,7 @@ namespace {
 // ones, important sheet declarations, important style declarations. `matching` lists the
 // positions of the sheet rules that match, ascending.
 Specified cascade(const pugi::xml_node& element, const StyleSheet& sheet,
-                  const std::vector<std::uint32_t>& matching) {
+                  const std::vector<std::uint32_t>& matching, WorkBudget& budget) {
   Specified out;
   std::array<bool, kPropertyCount> important{};
   const auto set = [&](Property p, std::string_view v, bool imp) {
@@ -321,34 +230,50 @@ Specified cascade(const pugi::xml_node& element, const StyleSheet& sheet,
     out.values[k] = v;
     important[k] = imp;
   };
-  for (const PropertyName& p : kProperties) {
-    const pugi::xml_attribute attr = element.attribute(p.name.data());
-    if (attr) {
-      const std::string_view v = trim(attr.value());
-      if (!v.empty()) {
-        set(p.property, v, false);
+  // One pass over the attributes; the first of a name counts, as a lookup by name finds it.
+  std::array<bool, kPropertyCount> attribute_seen{};
+  std::string_view style;
+  bool style_seen = false;
+  std::size_t attributes = 0;
+  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+    ++attributes;
+    const std::string_view name = a.name();
+    if (name == "style" && !style_seen) {
+      style = a.value();
+      style_seen = true;
+    } else if (const auto p = find_property(name)) {
+      const auto k = static_cast<std::size_t>(*p);
+      const std::string_view v = trim(a.value());
+      if (!attribute_seen[k] && !v.empty() && is_valid_value(*p, v)) {
+        set(*p, v, false);
       }
+      attribute_seen[k] = true;
     }
   }
+  const auto inline_decls = parse_declarations(style);
+  if (!budget.spend(attributes + inline_decls.size() + style.size() / kBytesPerStep)) {
+    return out;
+  }
+  const auto apply = [&](const std::vector<std::pair<Property, std::string>>& decls, bool imp) {
+    budget.spend(decls.size());
+    for (const auto& [p, v] : decls) {
+      set(p, v, imp);
+    }
+  };
   const auto& rules = sheet.rules();
   for (const std::uint32_t i : matching) {
-    for (const auto& [p, v] : rules[i].normal) {
-      set(p, v, false);
-    }
+    apply(sheet.block_of(rules[i]).normal, false);
   }
-  const auto inline_decls = parse_declarations(element.attribute("style").value());
   for (const Declaration& d : inline_decls) {
-    if (!d.important) {
+    if (!d.important && is_valid_value(d.property, d.value)) {
       set(d.property, d.value, false);
     }
   }
   for (const std::uint32_t i : matching) {
-    for (const auto& [p, v] : rules[i].important) {
-      set(p, v, true);
-    }
+    apply(sheet.block_of(rules[i]).important, true);
   }
   for (const Declaration& d : inline_decls) {
-    if (d.important) {
+    if (d.important && is_valid_value(d.property, d.value)) {
       set(d.property, d.value, true);
     }
   }
@@ -357,25 +282,27 @@ Specified cascade(const pugi::xml_node& element, const StyleSheet& sheet,
 
 } // namespace
 
-Specified specified_values(const pugi::xml_node& element, const StyleSheet& sheet) {
+Specified specified_values(const pugi::xml_node& element, const StyleSheet& sheet,
+                           MatchContext& context) {
   std::vector<std::uint32_t> matching;
   if (!sheet.empty()) {
-    sheet.candidates(element, matching);
-    std::erase_if(matching,
-                  [&](std::uint32_t i) { return !selector_matches(sheet.rules()[i], element); });
+    sheet.candidates(element, matching, context.budget);
+    std::erase_if(matching, [&](std::uint32_t i) {
+      return !selector_matches(sheet.rules()[i].selector, element, context);
+    });
   }
-  return cascade(element, sheet, matching);
+  return cascade(element, sheet, matching, context.budget);
 }
 
-Specified specified_values_trying_every_rule(const pugi::xml_node& element,
-                                             const StyleSheet& sheet) {
+Specified specified_values_trying_every_rule(const pugi::xml_node& element, const StyleSheet& sheet,
+                                             MatchContext& context) {
   std::vector<std::uint32_t> matching;
   for (std::uint32_t i = 0; i < sheet.rules().size(); ++i) {
-    if (selector_matches(sheet.rules()[i], element)) {
+    if (selector_matches(sheet.rules()[i].selector, element, context)) {
       matching.push_back(i);
     }
   }
-  return cascade(element, sheet, matching);
+  return cascade(element, sheet, matching, context.budget);
 }
 
 } // namespace plantora::importing

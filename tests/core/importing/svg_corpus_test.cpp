@@ -53,14 +53,19 @@ TEST(SvgCorpus, TransformsAndValues) {
 TEST(SvgCorpus, Styles) {
   for_each_corpus_input("svg_style", [](const std::string& text) {
     pugi::xml_document doc;
-    doc.load_string(R"~(<svg><g class="a b" id="g"><rect class="a" id="r"/></g></svg>)~");
+    doc.load_string(R"~(<svg><g class="a b" id="g" data-a="en-x y" xml:lang="en">)~"
+                    R"~(<circle/><rect class="a" id="r"/><a href="#g"><rect/></a></g><g/></svg>)~");
     pugi::xml_node rect = doc.child("svg").child("g").child("rect");
     rect.append_attribute("style").set_value(text.c_str());
     StyleSheet sheet;
     sheet.add(text);
     sheet.finish();
-    EXPECT_EQ(specified_values(rect, sheet).values,
-              specified_values_trying_every_rule(rect, sheet).values);
+    WorkBudget budget;
+    MatchContext context{budget, {}};
+    for (const pugi::xpath_node& n : doc.select_nodes("//*")) {
+      EXPECT_EQ(specified_values(n.node(), sheet, context).values,
+                specified_values_trying_every_rule(n.node(), sheet, context).values);
+    }
     (void)parse_declarations(text);
   });
 }

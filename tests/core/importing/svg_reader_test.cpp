@@ -2,6 +2,7 @@
 // not drawn, and the bounds on hostile input. Checked through the elements an import makes.
 #include "importing/svg_import.hpp"
 #include "importing/svg_reader.hpp"
+#include "importing/svg_xml.hpp"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,90 @@ TEST(SvgReaderLimits, UseCopiesCountBeforeTheyDraw) {
   EXPECT_TRUE(read_svg(doc, limits));
   limits.max_nodes = 142;
   EXPECT_EQ(read_svg(doc, limits).error(), "drawing too large");
+}
+
+std::string repeated(std::string_view s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i)
+    out += s;
+  return out;
+}
+
+// Each pair: a drawing whose style sheet, structure or <use> copies ask for work far beyond its
+// size, and a smaller one of the same shape that stays within the budget.
+TEST(SvgReaderLimits, WorkPastTheBudgetIsDrawingTooLarge) {
+  const auto rules_times_rects = [](int rules, int rects) {
+    return svg("<style>" + repeated("rect{fill:red}", rules) + "</style>" +
+               repeated(R"(<rect width="1" height="1"/>)", rects));
+  };
+  const auto descendants = [](int rules, int depth) {
+    return svg("<style>" + repeated("q rect{fill:red}", rules) + "</style>" +
+               repeated("<g>", depth) + repeated(R"(<rect width="1" height="1"/>)", 300) +
+               repeated("</g>", depth));
+  };
+  const auto copies = [](int attributes) {
+    std::string attrs;
+    for (int i = 0; i < attributes; ++i)
+      attrs += " a" + std::to_string(i) + "=\"\"";
+    std::string s = "<defs><rect id=\"l0\" width=\"1\" height=\"1\"" + attrs + "/>";
+    for (int level = 1; level <= 3; ++level)
+      s += "<g id=\"l" + std::to_string(level) + "\">" +
+           repeated("<use href=\"#l" + std::to_string(level - 1) + "\"/>", 10) + "</g>";
+    return svg(s + "</defs><use href=\"#l3\"/>");
+  };
+  SvgReadLimits limits;
+  limits.max_nodes = 10'000; // a budget of 160,000 to 1,280,000 steps
+  const std::pair<std::string, std::string> cases[] = {
+      {rules_times_rects(1'000, 600), rules_times_rects(30, 600)},
+      {descendants(50, 100), descendants(2, 100)},
+      {copies(2'000), copies(20)},
+  };
+  for (const auto& [hostile, fine] : cases) {
+    EXPECT_EQ(read_svg(hostile, limits).error(), "drawing too large") << hostile.substr(0, 200);
+    EXPECT_TRUE(read_svg(fine, limits)) << fine.substr(0, 200);
+  }
+  // Positions among many siblings are counted once, and earlier siblings scanned once, not once
+  // per sibling.
+  EXPECT_TRUE(read_svg(svg("<style>rect:nth-child(2n){fill:red} rect:nth-last-of-type(3){fill:blue}"
+                           " circle ~ rect{stroke:red} .a ~ .b ~ rect{stroke:blue}</style><g>" +
+                           repeated(R"(<rect width="1" height="1" class="b"/>)", 5'000) + "</g>"),
+                       limits));
+}
+
+TEST(SvgReaderLimits, ElementsPastTheCapAreRefusedWhileRead) {
+  SvgReadLimits limits;
+  limits.max_nodes = 1'000;
+  // Never walked, still counted: the root and 998 more make the cap.
+  EXPECT_TRUE(read_svg(svg("<defs>" + repeated("<g/>", 998) + "</defs>"), limits));
+  EXPECT_EQ(read_svg(svg("<defs>" + repeated("<g/>", 999) + "</defs>"), limits).error(),
+            "drawing too large");
+  // The tree stops growing at its allowance (here 320 KB): pugixml never builds the rest.
+  std::string text = svg(repeated("<g/>", 200'000));
+  pugi::xml_document doc;
+  EXPECT_EQ(parse_svg_xml(text, doc, limits.tree_bytes()).error(), "drawing too large");
+  text = svg(repeated("<g/>", 200'000));
+  EXPECT_TRUE(parse_svg_xml(text, doc, 64u << 20));
+  // Selectors count against the cap too.
+  EXPECT_EQ(
+      read_svg(svg("<style>" + repeated("g,", 1'000) + "g{fill:red}</style>"), limits).error(),
+      "drawing too large");
+}
+
+TEST(SvgReaderStructure, Utf16DocumentsAreRead) {
+  // The buffer a UTF-16 file is converted into has an allowance of its own, apart from the tree.
+  const std::string utf8 = svg(repeated(R"(<rect width="1" height="1" fill="lime"/>)", 2'000));
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : utf8) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  SvgReadLimits limits;
+  limits.max_nodes = 2'100;
+  util::SequenceUuidSource uuids;
+  const auto r = import_svg_bytes(utf16, document::Floor("g", "G"), uuids, limits);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->elements.size(), 2'000u);
+  EXPECT_EQ(r->elements.back().style.fill, kLime);
 }
 
 TEST(SvgReaderLimits, NoEntityExpansionAndNothingOutside) {
