@@ -128,8 +128,14 @@ struct Reading {
   Reading(XmlWork& w, RenderedXmlHandler& h) : work(w), handler(h) {}
   ~Reading() {
     for (auto& [name, entity] : entities) {
-      xmlFreeNode(reinterpret_cast<xmlNodePtr>(entity));
+      free_entity(entity);
     }
+  }
+  // The parser keeps the raw text of a declared entity in it, which freeing it as a node misses.
+  static void free_entity(xmlEntityPtr entity) {
+    xmlFree(entity->orig);
+    entity->orig = nullptr;
+    xmlFreeNode(reinterpret_cast<xmlNodePtr>(entity));
   }
   Reading(const Reading&) = delete;
   Reading& operator=(const Reading&) = delete;
@@ -209,7 +215,7 @@ void entity_decl(void* user, const xmlChar* name, int type, const xmlChar*, cons
     try {
       r.entities.emplace(std::string(text_of(name)), entity);
     } catch (...) {
-      xmlFreeNode(reinterpret_cast<xmlNodePtr>(entity));
+      Reading::free_entity(entity);
       throw;
     }
   });
