@@ -205,7 +205,10 @@ void entity_decl(void* user, const xmlChar* name, int type, const xmlChar*, cons
     return;
   }
   r.guarded([&] {
-    if (r.entities.contains(text_of(name))) {
+    // What keeping it costs: its name, its text, and the bookkeeping of both libraries.
+    constexpr std::uint64_t kept_entity = 256;
+    const std::uint64_t cost = kept_entity + text_of(name).size() + text_of(content).size();
+    if (!r.spend(cost) || r.entities.contains(text_of(name))) {
       return;
     }
     xmlEntityPtr entity = xmlNewEntity(nullptr, name, type, nullptr, nullptr, content);

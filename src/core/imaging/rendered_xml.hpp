@@ -12,8 +12,8 @@
 namespace plantora::imaging {
 
 // The work one reading may do, shared with the documents it embeds: the bytes handed on
-// (attribute values, texts, the replacement text of every entity looked up) may reach eight
-// times the bytes of the outermost document plus 2 MiB. Every step saturates.
+// (attribute values, texts, the replacement text of every entity looked up, every entity kept)
+// may reach eight times the bytes of the outermost document plus 2 MiB. Every step saturates.
 class XmlWork {
 public:
   void read(std::uint64_t bytes);
