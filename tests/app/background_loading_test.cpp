@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(BackgroundLoading, TheFrameNeverWaitsForThePicture) {
-  const std::string plan = write_file("plan.svg", "<svg size=400,300");
+  const std::string plan = write_file("plan.svg", "<svg size='400,300'/>");
   floor().background_svg = plan;
   frame();
   ASSERT_TRUE(renderer().wait_for_renders(1));
@@ -87,13 +87,13 @@ TEST_F(BackgroundLoading, TheFrameNeverWaitsForThePicture) {
 }
 
 TEST_F(BackgroundLoading, AResultForAFloorNoLongerShownIsDropped) {
-  floor().background_svg = write_file("a.svg", "<svg size=10,10");
+  floor().background_svg = write_file("a.svg", "<svg size='10,10'/>");
   frame();
   ASSERT_TRUE(renderer().wait_for_renders(1));
 
   document::Floor upper = app.project.floors()[0];
   upper.id = "upper";
-  upper.background_svg = write_file("b.svg", "<svg size=20,20");
+  upper.background_svg = write_file("b.svg", "<svg size='20,20'/>");
   app.project.floors_mut().push_back(upper);
   app.project.selected_floor_index = 1;
   frame(); // a's load is stopped, b's starts

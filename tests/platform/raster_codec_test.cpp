@@ -166,6 +166,99 @@ TEST(JpegCodec, InkJpegsDecodeToRgb) {
   expect_print_colours(*image, 8);
 }
 
+// A progressive JPEG of TurboJPEG's, its last scan repeated `repeats` times more.
+std::string progressive_jpeg(int w, int h, int subsampling, int repeats = 0) {
+  const RgbaImage image = gradient(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+  tjhandle tj = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  EXPECT_EQ(tjCompress2(tj, image.pixels.data(), w, 0, h, TJPF_RGBA, &out, &size, subsampling, 90,
+                        TJFLAG_PROGRESSIVE),
+            0);
+  std::string bytes(reinterpret_cast<char*>(out), size);
+  tjFree(out);
+  tjDestroy(tj);
+  const std::size_t last = bytes.rfind("\xff\xda");
+  const std::string scan = bytes.substr(last, bytes.size() - 2 - last);
+  bytes.resize(bytes.size() - 2);
+  for (int i = 0; i < repeats; ++i) {
+    bytes += scan;
+  }
+  return bytes + "\xff\xd9";
+}
+
+// The pixels TurboJPEG gives, which the decoder matched before it counted scans and memory.
+std::vector<std::uint8_t> turbojpeg_rgba(const std::string& jpeg, int w, int h) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
+  tjhandle tj = tjInitDecompress();
+  EXPECT_EQ(tjDecompress2(tj, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(),
+                          pixels.data(), w, 0, h, TJPF_RGBA, 0),
+            0);
+  tjDestroy(tj);
+  return pixels;
+}
+
+TEST(JpegCodec, DecodesEverySamplingAsTurboJpegDoes) {
+  PngJpegCodec codec;
+  for (int subsampling : {TJSAMP_444, TJSAMP_422, TJSAMP_420, TJSAMP_GRAY, TJSAMP_440}) {
+    for (const std::string& jpeg : {progressive_jpeg(45, 31, subsampling), [&] {
+                                      // The same picture written baseline.
+                                      const RgbaImage image = gradient(45, 31);
+                                      tjhandle tj = tjInitCompress();
+                                      unsigned char* out = nullptr;
+                                      unsigned long size = 0;
+                                      tjCompress2(tj, image.pixels.data(), 45, 0, 31, TJPF_RGBA,
+                                                  &out, &size, subsampling, 90, 0);
+                                      std::string bytes(reinterpret_cast<char*>(out), size);
+                                      tjFree(out);
+                                      tjDestroy(tj);
+                                      return bytes;
+                                    }()}) {
+      auto image = codec.decode(jpeg, RasterFormat::Jpeg);
+      ASSERT_TRUE(image) << image.error();
+      EXPECT_EQ(image->pixels, turbojpeg_rgba(jpeg, 45, 31)) << subsampling;
+    }
+  }
+}
+
+// Each scan is a pass over the blocks it covers, however few bytes it holds.
+TEST(JpegCodec, RepeatedScansPastTheLimitAreRefused) {
+  PngJpegCodec codec;
+  const std::string within = progressive_jpeg(64, 64, TJSAMP_GRAY, 400);
+  EXPECT_TRUE(codec.decode(within, RasterFormat::Jpeg));
+  const auto refused = codec.decode(progressive_jpeg(64, 64, TJSAMP_GRAY, 600), RasterFormat::Jpeg);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), imaging::jpeg_too_many_scans);
+}
+
+// A progressive picture keeps all its coefficients while it is read: 6 bytes a pixel at full
+// colour resolution, 8 for ink. Past twice the result, it is refused before anything is
+// allocated for either. Only headers here: the refusal must come before any scan is read.
+TEST(JpegCodec, ProgressivePicturesNeedingMoreThanTwiceTheirPixelsAreRefused) {
+  PngJpegCodec codec;
+  const auto header = [](int components) {
+    std::string out("\xff\xd8\xff\xdb\x00\x43\x00", 7);
+    out += std::string(64, '\x01');
+    out += std::string("\xff\xc2", 2) + static_cast<char>(0) +
+           static_cast<char>(8 + 3 * components) + std::string("\x08\x40\x00\x40\x00", 5) +
+           static_cast<char>(components);
+    std::string scan = std::string("\xff\xda\x00", 3) + static_cast<char>(6 + 2 * components) +
+                       static_cast<char>(components);
+    for (int c = 1; c <= components; ++c) {
+      out += std::string{static_cast<char>(c), '\x11', '\0'};
+      scan += std::string{static_cast<char>(c), '\0'};
+    }
+    return out + scan + std::string("\x00\x00\x00\xff\xd9", 5);
+  };
+  for (int components : {3, 4}) {
+    const std::string jpeg = header(components);
+    EXPECT_EQ(codec.read_size(jpeg, RasterFormat::Jpeg)->width, 16384u);
+    const auto refused = codec.decode(jpeg, RasterFormat::Jpeg);
+    ASSERT_FALSE(refused) << components;
+    EXPECT_EQ(refused.error(), "JPEG image needs too much memory to decode") << components;
+  }
+}
+
 TEST(RasterCodec, SizesPastTheLimitsAreRefusedBeforeDecoding) {
   PngJpegCodec codec;
   // Only a header: a decoder that allocated first would ask for 16 GB or fail on missing data.

@@ -9,9 +9,11 @@
 
 namespace plantora::imaging {
 
-// Succeeds when every embedded picture (PNG, JPEG, GIF, WebP or SVG, also inside embedded SVGs
-// and DTD entities) has a readable size within the picture limits and all of them together stay
-// within the pixel limit. The error names the first picture refused, without a prefix.
+// Succeeds when every embedded picture (PNG, JPEG, GIF, WebP or SVG, also inside embedded SVGs)
+// has a readable size within the picture limits, every frame of an animation counted, and all
+// of them together stay within the pixel limit. The document is read as the renderer reads it,
+// so it must be XML the renderer accepts. The error names the first picture refused, or why the
+// document could not be read, without a prefix. Throws std::bad_alloc when memory runs out.
 std::expected<void, std::string> check_embedded_pictures(std::string_view svg);
 
 } // namespace plantora::imaging

@@ -1,6 +1,8 @@
 #include "imaging/picture_header.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace plantora::imaging {
 
@@ -75,6 +77,76 @@ std::optional<PictureSize> jpeg_size(std::string_view b) {
   return std::nullopt;
 }
 
+// Data sub-blocks, each led by its length, up to the empty one; the position after it, or past
+// the end when they are cut short.
+std::size_t after_sub_blocks(std::string_view b, std::size_t at) {
+  while (at < b.size()) {
+    const std::uint32_t length = byte_at(b, at);
+    at += 1 + length;
+    if (length == 0) {
+      return at;
+    }
+  }
+  return b.size() + 1;
+}
+
+struct JpegComponent {
+  std::uint32_t id = 0;
+  std::uint64_t blocks = 0;
+};
+
+std::uint64_t blocks_across(std::uint64_t pixels, std::uint32_t factor, std::uint32_t largest) {
+  const std::uint64_t samples = (pixels * factor + largest - 1) / largest;
+  return (samples + 7) / 8;
+}
+
+// The components of a frame header and their blocks, as the decoder lays them out.
+std::optional<std::vector<JpegComponent>> jpeg_components(std::string_view b, std::size_t at,
+                                                          std::uint32_t length) {
+  if (length < 8) {
+    return std::nullopt;
+  }
+  const std::uint64_t height = be16(b, at + 5);
+  const std::uint64_t width = be16(b, at + 7);
+  const std::uint32_t count = byte_at(b, at + 9);
+  if (count == 0 || length < 8 + 3 * count || width == 0 || height == 0) {
+    return std::nullopt;
+  }
+  std::uint32_t max_h = 1;
+  std::uint32_t max_v = 1;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t factors = byte_at(b, at + 11 + 3 * i);
+    if ((factors >> 4) == 0 || (factors & 15) == 0) {
+      return std::nullopt;
+    }
+    max_h = std::max(max_h, factors >> 4);
+    max_v = std::max(max_v, factors & 15);
+  }
+  std::vector<JpegComponent> components;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t factors = byte_at(b, at + 11 + 3 * i);
+    components.push_back(
+        {byte_at(b, at + 10 + 3 * i),
+         blocks_across(width, factors >> 4, max_h) * blocks_across(height, factors & 15, max_v)});
+  }
+  return components;
+}
+
+// The first marker after a scan's entropy-coded data: stuffed zeros and restart markers belong
+// to the data.
+std::size_t after_entropy_data(std::string_view b, std::size_t at) {
+  while (at + 1 < b.size()) {
+    if (byte_at(b, at) == 0xff) {
+      const std::uint32_t next = byte_at(b, at + 1);
+      if (next != 0x00 && next != 0xff && (next < 0xd0 || next > 0xd7)) {
+        return at;
+      }
+    }
+    ++at;
+  }
+  return b.size();
+}
+
 std::optional<PictureSize> gif_size(std::string_view b) {
   if (b.size() < 10) {
     return std::nullopt;
@@ -106,6 +178,88 @@ bool has_raster_signature(std::string_view b) {
   return b.starts_with("\x89PNG\r\n\x1a\n") || b.starts_with("\xff\xd8") ||
          b.starts_with("GIF87a") || b.starts_with("GIF89a") ||
          (b.size() >= 12 && b.starts_with("RIFF") && b.substr(8, 4) == "WEBP");
+}
+
+void for_each_gif_frame(std::string_view b, const std::function<bool(PictureSize)>& frame) {
+  if (b.size() < 13) {
+    return;
+  }
+  const std::uint32_t screen_flags = byte_at(b, 10);
+  std::size_t at = 13 + ((screen_flags & 0x80) != 0 ? 3u << ((screen_flags & 7) + 1) : 0u);
+  while (at < b.size()) {
+    const std::uint32_t introducer = byte_at(b, at);
+    if (introducer == 0x21) { // an extension: its label, then its data
+      at = after_sub_blocks(b, at + 2);
+    } else if (introducer == 0x2c) { // an image: its descriptor, colours, code size and data
+      if (at + 10 > b.size()) {
+        return;
+      }
+      const std::uint32_t width = le16(b, at + 5);
+      const std::uint32_t height = le16(b, at + 7);
+      if (width != 0 && height != 0 && !frame(PictureSize{width, height})) {
+        return;
+      }
+      const std::uint32_t flags = byte_at(b, at + 9);
+      at += 10 + ((flags & 0x80) != 0 ? 3u << ((flags & 7) + 1) : 0u);
+      at = after_sub_blocks(b, at + 1);
+    } else {
+      return; // the trailer, or a block the decoder stops at
+    }
+  }
+}
+
+std::optional<JpegScans> jpeg_scans(std::string_view b) {
+  std::optional<std::vector<JpegComponent>> components;
+  JpegScans found;
+  std::size_t at = 2;
+  while (at + 4 <= b.size()) {
+    if (byte_at(b, at) != 0xff || byte_at(b, at + 1) == 0xff) {
+      ++at; // stray bytes and fill, which the decoder skips
+      continue;
+    }
+    const std::uint32_t marker = byte_at(b, at + 1);
+    if (marker == 0xd9) {
+      break;
+    }
+    if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {
+      at += 2;
+      continue;
+    }
+    const std::uint32_t length = be16(b, at + 2);
+    if (length < 2 || at + 2 + length > b.size()) {
+      break;
+    }
+    if (is_frame_marker(marker) && !components) {
+      components = jpeg_components(b, at, length);
+      if (!components) {
+        return std::nullopt;
+      }
+      for (const JpegComponent& c : *components) {
+        found.blocks += c.blocks;
+      }
+    } else if (marker == 0xda) {
+      if (!components) {
+        return std::nullopt;
+      }
+      ++found.scans;
+      const std::uint32_t count = length > 2 ? byte_at(b, at + 4) : 0;
+      for (std::uint32_t i = 0; i < count && 5 + 2 * i < length; ++i) {
+        for (const JpegComponent& c : *components) {
+          if (c.id == byte_at(b, at + 5 + 2 * i)) {
+            found.block_visits += c.blocks;
+            break;
+          }
+        }
+      }
+      at = after_entropy_data(b, at + 2 + length);
+      continue;
+    }
+    at += 2 + length;
+  }
+  if (!components) {
+    return std::nullopt;
+  }
+  return found;
 }
 
 std::optional<PictureSize> raster_header_size(std::string_view b) {

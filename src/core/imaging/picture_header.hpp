@@ -3,6 +3,8 @@
 
 #include "imaging/rgba_image.hpp"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -13,5 +15,18 @@ bool has_raster_signature(std::string_view bytes);
 
 // None for bytes of another kind, or a header cut short or without a size.
 std::optional<PictureSize> raster_header_size(std::string_view bytes);
+
+// Calls `frame` with the size of every image a GIF holds, in order, up to its end or the first
+// block that does not parse; images with no pixels are left out. A false answer stops the walk.
+void for_each_gif_frame(std::string_view gif, const std::function<bool(PictureSize)>& frame);
+
+struct JpegScans {
+  std::uint64_t scans = 0;
+  std::uint64_t block_visits = 0; // the blocks of the components each scan covers, summed
+  std::uint64_t blocks = 0;       // the picture's blocks, all components
+};
+
+// Walks every scan of a JPEG up to its end; none when no usable frame header comes first.
+std::optional<JpegScans> jpeg_scans(std::string_view jpeg);
 
 } // namespace plantora::imaging

@@ -1,5 +1,6 @@
 #include "imaging/pixel_limits.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +21,16 @@ std::optional<std::size_t> pixel_buffer_bytes(std::uint64_t width, std::uint64_t
     return std::nullopt;
   }
   return static_cast<std::size_t>(bytes);
+}
+
+bool jpeg_scans_allowed(std::uint64_t scans, std::uint64_t block_visits,
+                        std::uint64_t picture_blocks) {
+  constexpr std::uint64_t passes = 32;
+  constexpr std::uint64_t always_allowed = std::uint64_t{1} << 24;
+  const std::uint64_t allowed = picture_blocks > std::numeric_limits<std::uint64_t>::max() / passes
+                                    ? std::numeric_limits<std::uint64_t>::max()
+                                    : std::max(picture_blocks * passes, always_allowed);
+  return scans <= max_jpeg_scans && block_visits <= allowed;
 }
 
 std::uint32_t truncate_to_u32(float value) {

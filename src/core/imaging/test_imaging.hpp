@@ -2,7 +2,7 @@
 // Stand-ins for the renderer and the codec in tests: no library, countable calls.
 //
 // TestSvgRenderer accepts texts starting "<svg" and takes the size from a leading
-// "<svg size=W,H" (else 100 x 100); a picture is its fill colour with a red top-left pixel.
+// "<svg size='W,H'" (else 100 x 100); a picture is its fill colour with a red top-left pixel.
 // TestRasterCodec writes its own format: "TESTIMG" + 'P' (PNG) or 'J' (JPEG), width and height as
 // 4 bytes each (little-endian), then the RGBA pixels.
 
@@ -26,6 +26,7 @@ public:
     SvgSize size{100.0f, 100.0f};
     if (svg.starts_with("<svg size=")) {
       const char* p = svg.data() + 10;
+      p += *p == '\'' || *p == '"' ? 1 : 0; // quoted, so that the text is XML
       const char* end = svg.data() + svg.size();
       auto [q, ec] = std::from_chars(p, end, size.width);
       if (ec == std::errc() && q < end && *q == ',') {

@@ -55,7 +55,7 @@ TEST_F(LoaderTest, FailureIsAnsweredAgainWhileTheFileIsUnchanged) {
   EXPECT_FALSE(loader.poll(later, in_line)->has_value());
   EXPECT_FALSE(loader.poll(later, in_line)->has_value());
   EXPECT_EQ(loader.attempts(), 3);
-  write("later.svg", "<svg size=10,10");
+  write("later.svg", "<svg size='10,10'/>");
   EXPECT_TRUE(loader.poll(later, in_line)->has_value());
   EXPECT_FALSE(loader.poll((path / "other.svg").string(), in_line)->has_value());
   EXPECT_EQ(loader.attempts(), 5);
@@ -94,7 +94,7 @@ struct BackgroundWorkerTest : LoaderTest {
 };
 
 TEST_F(BackgroundWorkerTest, HandsThePictureOverLaterAndWakesTheWindow) {
-  const std::string plan = write("plan.svg", "<svg size=400,300");
+  const std::string plan = write("plan.svg", "<svg size='400,300'/>");
   EXPECT_FALSE(loader.poll(plan, worker)); // loading
   ASSERT_TRUE(blocking().wait_for_renders(1));
   EXPECT_FALSE(loader.poll(plan, worker)); // still loading, and not started again
@@ -112,15 +112,15 @@ TEST_F(BackgroundWorkerTest, HandsThePictureOverLaterAndWakesTheWindow) {
 }
 
 TEST_F(BackgroundWorkerTest, DropsResultsForAnotherPathOrAnOlderFile) {
-  const std::string a = write("a.svg", "<svg size=10,10");
-  const std::string b = write("b.svg", "<svg size=20,20");
+  const std::string a = write("a.svg", "<svg size='10,10'/>");
+  const std::string b = write("b.svg", "<svg size='20,20'/>");
   EXPECT_FALSE(loader.poll(a, worker));
   ASSERT_TRUE(blocking().wait_for_renders(1));
   EXPECT_FALSE(loader.poll(b, worker)); // another floor: a's load is stopped
   ASSERT_TRUE(blocking().wait_for_renders(2));
 
   // b changes while it renders: what was rendered from the old file is not shown.
-  write("b.svg", "<svg size=30,30 ");
+  write("b.svg", "<svg size='30,30' />");
   blocking().release();
   ASSERT_TRUE(waker.wait_for(1));
   auto picture = loader.poll(b, worker); // dropped and loaded again, done by now or later

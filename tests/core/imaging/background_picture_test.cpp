@@ -71,7 +71,7 @@ TEST(BackgroundSvgPixels, CapAndFloor) {
 }
 
 TEST_F(BackgroundPictureTest, SvgIsRenderedWithinTheCapAndKeepsItsUnits) {
-  auto picture = load(write("plan.SVG", "<svg size=4096,1024"));
+  auto picture = load(write("plan.SVG", "<svg size='4096,1024'/>"));
   ASSERT_TRUE(picture) << picture.error();
   EXPECT_EQ(picture->image.width, 2048u);
   EXPECT_EQ(picture->image.height, 512u);
@@ -107,11 +107,11 @@ TEST_F(BackgroundPictureTest, Failures) {
       {(dir_ / "missing.svg").string(), "Failed to read SVG file: No such file or directory"},
       {fifo, "Failed to load image: Not a regular file"},
       {(dir_ / "folder.svg").string(), "Failed to read SVG file: Is a directory"},
-      {write("bad.svg", "<html>"), "Failed to parse SVG: not an SVG document"},
-      {write("zero.svg", "<svg size=0.5,10"), "Failed to create pixmap"},
-      {write("nan.svg", "<svg size=nan,10"), "Failed to create pixmap"},
+      {write("bad.svg", "<html/>"), "Failed to parse SVG: not an SVG document"},
+      {write("zero.svg", "<svg size='0.5,10'/>"), "Failed to create pixmap"},
+      {write("nan.svg", "<svg size='nan,10'/>"), "Failed to create pixmap"},
       // At the 0.1 floor this is still 20000 pixels wide.
-      {write("long.svg", "<svg size=200000,100"), "Failed to create pixmap"},
+      {write("long.svg", "<svg size='200000,100'/>"), "Failed to create pixmap"},
       {write("png_named.jpg", raster(4, 4, RasterFormat::Png)),
        "Failed to load image: not a JPEG file"},
       {write("huge.png", raster(0, 0, RasterFormat::Png).substr(0, 8) +

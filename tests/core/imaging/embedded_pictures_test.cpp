@@ -2,6 +2,7 @@
 #include "imaging/embedded_pictures.hpp"
 
 #include "imaging/picture_header.hpp"
+#include "support/picture_spellings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,29 +12,44 @@
 namespace plantora::imaging {
 namespace {
 
-std::string be32(std::uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16 & 0xff),
-          static_cast<char>(v >> 8 & 0xff), static_cast<char>(v & 0xff)};
-}
 std::string le16(std::uint32_t v) {
   return {static_cast<char>(v & 0xff), static_cast<char>(v >> 8 & 0xff)};
 }
 std::string le24(std::uint32_t v) {
   return le16(v) + static_cast<char>(v >> 16 & 0xff);
 }
+std::string be16(std::uint32_t v) {
+  return {static_cast<char>(v >> 8 & 0xff), static_cast<char>(v & 0xff)};
+}
 
 std::string png(std::uint32_t w, std::uint32_t h) {
-  return std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + be32(w) + be32(h) +
-         std::string("\x08\x06\0\0\0", 5);
+  return testing::png_header(w, h);
 }
-// An APP0 segment first, then the frame header.
-std::string jpeg(std::uint32_t w, std::uint32_t h) {
-  return std::string("\xff\xd8\xff\xe0\x00\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20) +
-         std::string("\xff\xc2\x00\x11\x08", 5) + be32(h << 16 | w).substr(0, 4) +
-         std::string("\x03\x01\x22\x00", 4);
+// An APP0 segment, a progressive frame header (the first component at twice the others'
+// resolution), then `scans` scans of the first component, each with a few bytes of data holding
+// a stuffed zero and a restart marker.
+std::string jpeg(std::uint32_t w, std::uint32_t h, int scans = 0, int components = 3) {
+  std::string out = std::string("\xff\xd8\xff\xe0\x00\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20);
+  out += "\xff\xc2" + be16(8 + 3 * components) + '\x08' + be16(h) + be16(w) +
+         static_cast<char>(components);
+  for (int c = 1; c <= components; ++c) {
+    out += std::string{static_cast<char>(c), c == 1 ? '\x22' : '\x11', '\0'};
+  }
+  for (int i = 0; i < scans; ++i) {
+    out += std::string("\xff\xda\x00\x08\x01\x01\x00\x01\x3f\x10", 10) +
+           std::string("\x12\xff\x00\x34\xff\xd3\x56", 7);
+  }
+  return out + "\xff\xd9";
 }
-std::string gif(std::uint32_t w, std::uint32_t h) {
-  return "GIF89a" + le16(w) + le16(h) + std::string("\0\0\0", 3);
+// A GIF of a w x h screen holding `frames` images of fw x fh, each with the least data.
+std::string gif(std::uint32_t w, std::uint32_t h, int frames = 1, std::uint32_t fw = 0,
+                std::uint32_t fh = 0) {
+  std::string out = "GIF89a" + le16(w) + le16(h) + std::string("\x80\0\0\xff\0\0\0\0\0", 9);
+  for (int i = 0; i < frames; ++i) {
+    out += std::string("\x21\xf9\x04\0\0\0\0\0", 8) + "\x2c" + le16(0) + le16(0) +
+           le16(fw == 0 ? w : fw) + le16(fh == 0 ? h : fh) + std::string("\0\x02\x02\x44\x01\0", 6);
+  }
+  return out + "\x3b";
 }
 std::string webp(const std::string& chunk, const std::string& data) {
   return "RIFF" + std::string(4, '\0') + "WEBP" + chunk + std::string(4, '\0') + data +
@@ -50,22 +66,7 @@ std::string webp_extended(std::uint32_t w, std::uint32_t h) {
   return webp("VP8X", std::string(4, '\0') + le24(w - 1) + le24(h - 1));
 }
 
-std::string base64(const std::string& bytes) {
-  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size())
-      v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size())
-      v |= static_cast<unsigned char>(bytes[i + 2]);
-    out += digits[v >> 18];
-    out += digits[v >> 12 & 63];
-    out += i + 1 < bytes.size() ? digits[v >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? digits[v & 63] : '=';
-  }
-  return out;
-}
+using testing::base64;
 
 std::string data_url(const std::string& bytes) {
   return "data:image/png;base64," + base64(bytes);
@@ -101,23 +102,69 @@ TEST(PictureHeader, SizesOfEveryKind) {
   }
 }
 
+TEST(PictureHeader, FramesOfAGif) {
+  const auto frames = [](const std::string& bytes) {
+    std::vector<PictureSize> out;
+    for_each_gif_frame(bytes, [&](PictureSize f) {
+      out.push_back(f);
+      return true;
+    });
+    return out;
+  };
+  std::string two = gif(50, 40, 1);
+  two.pop_back(); // the trailer
+  two += gif(0, 0, 1, 70, 3).substr(19);
+  EXPECT_EQ(frames(gif(50, 40, 3)), std::vector<PictureSize>(3, PictureSize{50, 40}));
+  // A frame larger than the screen is decoded at its own size; a cut frame still counts.
+  EXPECT_EQ(frames(two.substr(0, two.size() - 4)), (std::vector<PictureSize>{{50, 40}, {70, 3}}));
+  EXPECT_EQ(frames(gif(50, 40, 0)), std::vector<PictureSize>{});
+}
+
+TEST(PictureHeader, ScansOfAJpeg) {
+  // 100 x 60 with the first component 2 x 2: 13 x 8 blocks for it, 7 x 4 for each other.
+  const auto scans = jpeg_scans(jpeg(100, 60, 3));
+  ASSERT_TRUE(scans);
+  EXPECT_EQ(scans->scans, 3u);
+  EXPECT_EQ(scans->blocks, 13u * 8 + 2 * 7 * 4);
+  EXPECT_EQ(scans->block_visits, 3u * 13 * 8);
+  EXPECT_EQ(jpeg_scans(jpeg(100, 60, 0))->scans, 0u);
+  EXPECT_FALSE(jpeg_scans(std::string("\xff\xd8\xff\xda\x00\x02", 6)));
+}
+
 TEST(EmbeddedPictures, WithinTheLimitsPass) {
   const std::string inner = svg(image(data_url(png(16, 16))));
   const std::string cases[] = {
       svg("<rect width='10' height='10'/><text>Sensor data: 5</text><desc>metadata:x</desc>"),
       svg(image(data_url(png(16384, 16384)))),
-      svg(image(data_url(jpeg(4000, 3000))) + image(data_url(gif(10, 10)))),
+      svg(image(data_url(jpeg(4000, 3000, 10))) + image(data_url(gif(10, 10)))),
       svg(image(" data:image/webp;base64," + base64(webp_lossy(100, 100)) + " ")),
       // An SVG inside, percent-encoded, and a picture inside that.
       svg(image("data:image/svg+xml;utf8,%3Csvg xmlns=\"http://www.w3.org/2000/svg\" "
                 "width=\"50\" height=\"50\"/%3E")),
-      svg(image("data:image/svg+xml;base64," + base64(inner))),
+      svg(image("data:image/svg+xml;base64," + base64(inner) + "#fragment")),
       svg("<rect style='fill:url(#g)' width='1' height='1'/>"),
-      // No document parse without "data:": broken XML of a plain drawing is the renderer's.
-      "<svg><rect",
+      // Entities as drawing programs write them, and a later declaration that is never used.
+      svg(image("&pic;"), "<!DOCTYPE svg [<!ENTITY ns 'http://www.w3.org/2000/svg'>"
+                          "<!ENTITY pic '" +
+                              data_url(png(10, 10)) + "'><!ENTITY pic '" +
+                              data_url(png(30000, 30000)) + "'>]>"),
+      // 16 animation frames of 4096 x 4096 are the whole allowance.
+      svg(image("data:image/gif;base64," + base64(gif(4096, 4096, 16)))),
+      // A data: word that is no URL.
+      svg("<a xmlns:q='urn:q' q:title='data: none' style='font-family:data'/>"),
+      testing::gzip(svg(image(data_url(png(100, 100))))),
   };
   for (const std::string& c : cases) {
-    EXPECT_TRUE(check_embedded_pictures(c)) << c;
+    const auto checked = check_embedded_pictures(c);
+    EXPECT_TRUE(checked) << c.substr(0, 200) << "\n" << (checked ? "" : checked.error());
+  }
+}
+
+TEST(EmbeddedPictures, EverySpellingTheRendererReadsIsChecked) {
+  for (const auto& spelling : testing::picture_spellings(png(20000, 2))) {
+    const auto checked = check_embedded_pictures(spelling.svg);
+    ASSERT_FALSE(checked) << spelling.name;
+    EXPECT_EQ(checked.error(), "embedded picture too large (20000 x 2 pixels)") << spelling.name;
   }
 }
 
@@ -127,6 +174,8 @@ TEST(EmbeddedPictures, PastTheLimitsOrUnreadableAreRefused) {
   const std::string nested = svg(image(huge));
   const char* too_large = "embedded picture too large (30000 x 30000 pixels)";
   const char* unreadable = "embedded picture of unreadable size";
+  const char* together = "embedded pictures too large (more than 268435456 pixels together)";
+  const char* scans = "embedded picture with too many scans";
   struct Case {
     std::string svg;
     std::string error;
@@ -134,11 +183,17 @@ TEST(EmbeddedPictures, PastTheLimitsOrUnreadableAreRefused) {
   const Case cases[] = {
       {svg(image(huge)), too_large},
       {svg(image(data_url(png(16385, 1)))), "embedded picture too large (16385 x 1 pixels)"},
-      {svg(image(half) + image(half)),
-       "embedded pictures too large (more than 268435456 pixels together)"},
+      {svg(image(half) + image(half)), together},
       {svg(image("data:image/webp;base64," + base64(webp_extended(30000, 30000)))), too_large},
       {svg(image("DATA:image/gif;base64," + base64(gif(65535, 65535)))),
        "embedded picture too large (65535 x 65535 pixels)"},
+      // Each frame of an animation is decoded: 17 of 4096 x 4096 are too many, however small.
+      {svg(image("data:image/gif;base64," + base64(gif(4096, 4096, 17)))), together},
+      {svg(image("data:image/gif;base64," + base64(gif(10, 10, 2, 20000, 1)))),
+       "embedded picture too large (20000 x 1 pixels)"},
+      // Scans the decoder goes through in full, however few bytes they hold.
+      {svg(image(data_url(jpeg(8, 8, 501, 1)))), scans},
+      {svg(image(data_url(jpeg(16384, 16384, 33, 1)))), scans},
       {svg(image("data:image/svg+xml;base64," + base64(nested))), too_large},
       {svg(image("data:image/svg+xml,"
                  "%3Csvg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"10\"/%3E")),
@@ -148,35 +203,100 @@ TEST(EmbeddedPictures, PastTheLimitsOrUnreadableAreRefused) {
        too_large},
       {svg("<style>@import url(data:text/css;base64," + base64("rect{fill:red}") + ");</style>"),
        "embedded picture of unknown kind"},
+      {"<?xml-stylesheet type='text/css' href='data:text/css,rect%7Bfill:red%7D'?>" + svg(""),
+       "embedded picture of unknown kind"},
       {svg(image("data:image/bmp;base64," + base64("BM" + std::string(40, '\0')))),
        "embedded picture of unknown kind"},
       {svg(image("data:image/png;base64")), unreadable},
       {svg(image("data:image/png;base64,!!!!")), unreadable},
+      {svg(image("data:image/png;base64,iVBO=RwKGgo")), unreadable},
       {svg(image("data:image/png;base64," + base64(png(10, 10).substr(0, 18)))), unreadable},
       {svg(image("data:image/svg+xml,%3Cnot-svg/%3E")), unreadable},
+      // The included XML would be drawn in place, so it must be an SVG to be sized.
+      {svg("<xi:include xmlns:xi='http://www.w3.org/2001/XInclude' parse='xml' href='data:,"
+           "%3Cimage/%3E'/>"),
+       unreadable},
       // Entities that spell the URL between them, as the renderer's parser expands them.
       {svg(image("da&b;"),
            "<!DOCTYPE svg [<!ENTITY a \"ta\"><!ENTITY b \"&a;&#58;" + huge.substr(5) + "\">]>"),
        too_large},
-      {svg(image("&e9;"),
-           "<!DOCTYPE svg [<!ENTITY e0 \"0123456789abcdef0123456789abcdef\">" +
-               std::string("<!ENTITY e1 \"&e0;&e0;&e0;&e0;&e0;&e0;&e0;&e0;&e0;&e0;\">"
-                           "<!ENTITY e2 \"&e1;&e1;&e1;&e1;&e1;&e1;&e1;&e1;&e1;&e1;\">"
-                           "<!ENTITY e3 \"&e2;&e2;&e2;&e2;&e2;&e2;&e2;&e2;&e2;&e2;\">"
-                           "<!ENTITY e4 \"&e3;&e3;&e3;&e3;&e3;&e3;&e3;&e3;&e3;&e3;\">"
-                           "<!ENTITY e5 \"&e4;&e4;&e4;&e4;&e4;&e4;&e4;&e4;&e4;&e4;\">"
-                           "<!ENTITY e6 \"&e5;&e5;&e5;&e5;&e5;&e5;&e5;&e5;&e5;&e5;\">"
-                           "<!ENTITY e7 \"&e6;&e6;&e6;&e6;&e6;&e6;&e6;&e6;&e6;&e6;\">"
-                           "<!ENTITY e8 \"&e7;&e7;&e7;&e7;&e7;&e7;&e7;&e7;&e7;&e7;\">"
-                           "<!ENTITY e9 \"&e8;&e8;&e8;&e8;&e8;&e8;&e8;&e8;&e8;&e8;\">]>")),
-       "entities expand too far"},
-      // XML that does not parse gives no way to tell its URLs apart.
-      {"<svg><image href='" + huge + "'>", unreadable},
   };
   for (const Case& c : cases) {
     const auto checked = check_embedded_pictures(c.svg);
     ASSERT_FALSE(checked) << c.svg.substr(0, 300);
     EXPECT_EQ(checked.error(), c.error) << c.svg.substr(0, 300);
+  }
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) {
+    out += text;
+  }
+  return out;
+}
+
+// Expansion is bounded by the file: a few kilobytes never become hundreds of megabytes.
+TEST(EmbeddedPictures, EntityExpansionStaysInProportionToTheFile) {
+  // Ten times more at each step: e1 is 10 KB, e9 10 GB.
+  std::string laughs = "<!DOCTYPE svg [<!ENTITY e0 '" + std::string(1000, 'x') + "'>";
+  for (int i = 1; i <= 9; ++i) {
+    laughs += "<!ENTITY e" + std::to_string(i) + " '" +
+              repeated("&e" + std::to_string(i - 1) + ";", 10) + "'>";
+  }
+  laughs += "]>";
+  // A first value that comes to the old allowance (1 MiB plus the file's size) and ends in a
+  // reference, then 100 MB in the next attribute.
+  const auto ending = [](std::size_t padding) {
+    std::string d = "<!DOCTYPE svg [<!ENTITY x0 '" + std::string(1024, 'x') + "'>";
+    d += "<!ENTITY x1 '" + repeated("&x0;", 32) + "'><!ENTITY m '" + repeated("&x1;", 32) + "'>";
+    d += "<!ENTITY q '" + std::string(padding, 'y') + "'><!ENTITY big '&m;&q;&q;'>";
+    for (int i = 0; i < 8; ++i) {
+      d += "<!ENTITY d" + std::to_string(i) + " '&d" + std::to_string(i + 1) + ";'>";
+    }
+    d += "<!ENTITY d8 ''><!ENTITY l0 '" + std::string(100, 'z') + "'>";
+    for (int i = 1; i <= 6; ++i) {
+      d += "<!ENTITY l" + std::to_string(i) + " '" +
+           repeated("&l" + std::to_string(i - 1) + ";", 10) + "'>";
+    }
+    return svg("<rect id='&big;&d0;' class='&l6;'/>", d + "]>");
+  };
+  const std::size_t fixed = ending(0).size();
+  struct Case {
+    const char* name;
+    std::string svg;
+  };
+  const Case cases[] = {
+      {"in attributes", svg("<rect id='a&e3;' class='&e4;' style='&e9;'/>", laughs)},
+      {"ending a value", svg("<rect id='&e9;'/>", laughs)},
+      {"in text", svg("<text>&e9;</text>", laughs)},
+      {"in a style sheet", svg("<style>&e9;</style>", laughs)},
+      {"after a value ending in a reference", ending(fixed - 3)},
+  };
+  for (const Case& c : cases) {
+    const auto checked = check_embedded_pictures(c.svg);
+    ASSERT_FALSE(checked) << c.name;
+    EXPECT_TRUE(checked.error() == "entities expand too far" ||
+                checked.error().starts_with("unreadable XML"))
+        << c.name << ": " << checked.error();
+  }
+  // What the parser allows by itself is bounded too: 10 KB used 400 times from a 10 KB file.
+  const std::string many = repeated("<rect id='&e1;'/>", 400);
+  const auto checked = check_embedded_pictures(svg(many, laughs));
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error(), "entities expand too far");
+  // Within the allowance the same entities pass.
+  EXPECT_TRUE(check_embedded_pictures(svg(repeated("<rect id='&e1;'/>", 50), laughs)));
+}
+
+TEST(EmbeddedPictures, DocumentsTheRendererCannotReadAreRefused) {
+  for (const std::string& c :
+       {std::string("<svg><rect"), std::string(""), testing::gzip(svg("")).substr(0, 20),
+        // An undefined entity, and a character no XML document may hold.
+        svg("<rect id='&nothing;'/>"), svg(image("&#1;data:"))}) {
+    const auto checked = check_embedded_pictures(c);
+    ASSERT_FALSE(checked) << c;
+    EXPECT_TRUE(checked.error().starts_with("unreadable XML (line 1, column ")) << checked.error();
   }
 }
 

@@ -59,7 +59,7 @@ struct BackgroundFixture : CanvasFixture {
 TEST(CanvasBackground, DrawnOverTheFillAndUnderTheGridAndElements) {
   BackgroundFixture f;
   f.floor.elements.push_back(rect_element("room_1", 10, 10, 50, 40));
-  f.floor.background_svg = f.file("plan.SVG", "<svg size=4096,1024");
+  f.floor.background_svg = f.file("plan.SVG", "<svg size='4096,1024'/>");
   f.state.zoom = 0.5f; // the picture follows the view's scale
   f.frame();
   ASSERT_EQ(f.textures.sizes, (std::vector<imaging::PictureSize>{{2048, 512}}));
@@ -84,7 +84,7 @@ TEST(CanvasBackground, DrawnOverTheFillAndUnderTheGridAndElements) {
 
 TEST(CanvasBackground, DroppedWithThePathAndReplacedByAnother) {
   BackgroundFixture f;
-  const std::string a = f.file("a.svg", "<svg size=100,50");
+  const std::string a = f.file("a.svg", "<svg size='100,50'/>");
   const std::string b =
       f.file("b.png", imaging::TestRasterCodec::encode({3, 2, std::vector<std::uint8_t>(24, 1)},
                                                        imaging::RasterFormat::Png));
