@@ -126,7 +126,7 @@ TEST_F(BackgroundLoading, QuittingWhileRenderingIsPromptAndClean) {
                                                              .recent_files_path = std::nullopt,
                                                              .textures = &textures,
                                                              .background_method = method});
-  other->project.current_floor_mut().background_svg = write_file("slow.svg", "<svg");
+  other->project.current_floor_mut().background_svg = write_file("slow.svg", "<svg/>");
   imgui.frame([&] { other->update(shell); });
   ASSERT_TRUE(method->renderer().wait_for_renders(1));
 

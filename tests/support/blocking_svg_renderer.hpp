@@ -1,13 +1,12 @@
 #pragma once
 // An SVG renderer whose renders wait until the test releases them, as a render of a heavy drawing
 // keeps its thread busy; safe to use from several threads at once. The document's size comes from
-// a leading "<svg size=W,H" (else 100 x 100) and the picture is its fill colour.
+// a leading "<svg size='W,H'" (else 100 x 100) and the picture is its fill colour.
 
 #include "imaging/background_method.hpp"
 #include "imaging/svg_renderer.hpp"
 #include "imaging/test_imaging.hpp"
 
-#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -22,14 +21,7 @@ public:
   parse(std::string_view svg) const override {
     if (!svg.starts_with("<svg"))
       return std::unexpected(std::string("not an SVG document"));
-    imaging::SvgSize size{100.0f, 100.0f};
-    if (svg.starts_with("<svg size=")) {
-      const char* end = svg.data() + svg.size();
-      auto [q, ec] = std::from_chars(svg.data() + 10, end, size.width);
-      if (ec == std::errc() && q < end && *q == ',')
-        std::from_chars(q + 1, end, size.height);
-    }
-    return std::make_unique<Picture>(size, *this);
+    return std::make_unique<Picture>(imaging::test_svg_size(svg), *this);
   }
 
   // Lets every render, running or to come, finish.

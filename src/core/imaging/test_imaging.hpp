@@ -15,6 +15,20 @@
 
 namespace plantora::imaging {
 
+// The size a test document gives in a leading "<svg size='W,H'", else 100 x 100.
+inline SvgSize test_svg_size(std::string_view svg) {
+  SvgSize size{100.0f, 100.0f};
+  if (!svg.starts_with("<svg size="))
+    return size;
+  const char* p = svg.data() + 10;
+  const char* end = svg.data() + svg.size();
+  p += p < end && (*p == '\'' || *p == '"') ? 1 : 0; // quoted, so that the text is XML
+  auto [q, ec] = std::from_chars(p, end, size.width);
+  if (ec == std::errc() && q < end && *q == ',')
+    std::from_chars(q + 1, end, size.height);
+  return size;
+}
+
 class TestSvgRenderer final : public SvgRenderer {
 public:
   std::expected<std::unique_ptr<SvgPicture>, std::string>
@@ -23,17 +37,7 @@ public:
     if (!svg.starts_with("<svg")) {
       return std::unexpected(std::string("not an SVG document"));
     }
-    SvgSize size{100.0f, 100.0f};
-    if (svg.starts_with("<svg size=")) {
-      const char* p = svg.data() + 10;
-      p += *p == '\'' || *p == '"' ? 1 : 0; // quoted, so that the text is XML
-      const char* end = svg.data() + svg.size();
-      auto [q, ec] = std::from_chars(p, end, size.width);
-      if (ec == std::errc() && q < end && *q == ',') {
-        std::from_chars(q + 1, end, size.height);
-      }
-    }
-    return std::make_unique<Picture>(size, *this);
+    return std::make_unique<Picture>(test_svg_size(svg), *this);
   }
 
   mutable int parses = 0;

@@ -181,7 +181,7 @@ TEST_F(BackgroundWorkerTest, EndsAStoppedLoadAndNeverHandsItOut) {
   {
     BackgroundWorker going(blocking, BackgroundWorker::Mode::Thread);
     going.set_waker(waker.function());
-    going.start(write("slow.svg", "<svg"), std::nullopt);
+    going.start(write("slow.svg", "<svg/>"), std::nullopt);
     ASSERT_TRUE(blocking->renderer().wait_for_renders(1));
   }
   blocking->renderer().release();
