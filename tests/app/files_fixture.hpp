@@ -50,6 +50,15 @@ protected:
     return lines;
   }
 
+  // The error records among them.
+  std::vector<std::string> errors() {
+    std::vector<std::string> out;
+    for (auto& line : take_log())
+      if (line.starts_with("ERROR"))
+        out.push_back(line);
+    return out;
+  }
+
   std::string status_text() const { return app.status ? app.status->first : std::string(); }
 
   // Ctrl+S or Ctrl+O as the keyboard gives them.

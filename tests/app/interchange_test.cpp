@@ -36,14 +36,6 @@ protected:
     imaging::RgbaImage image{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 128)};
     return *codec.encode_png(image);
   }
-
-  std::vector<std::string> errors() {
-    std::vector<std::string> out;
-    for (auto& line : take_log())
-      if (line.starts_with("ERROR"))
-        out.push_back(line);
-    return out;
-  }
 };
 
 using Command = void (app::PlantoraApp::*)();

@@ -34,14 +34,6 @@ protected:
       f.elements.push_back(rect_element("room_" + std::to_string(i), "Room " + std::to_string(i),
                                         static_cast<float>(i % 200) * 4, 0, 3, 3));
   }
-
-  std::vector<std::string> errors() {
-    std::vector<std::string> out;
-    for (auto& line : take_log())
-      if (line.starts_with("ERROR"))
-        out.push_back(line);
-    return out;
-  }
 };
 
 using Command = void (app::PlantoraApp::*)();

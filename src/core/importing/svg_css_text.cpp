@@ -41,6 +41,18 @@ std::size_t skip_comment(std::string_view text, std::size_t at) {
   return end == std::string_view::npos ? text.size() : end + 2;
 }
 
+// Past the string, comment or escape that starts at `i`; `i` itself when none does.
+std::size_t skip_opaque(std::string_view text, std::size_t i) {
+  const char c = text[i];
+  if (c == '"' || c == '\'')
+    return skip_string(text, i);
+  if (c == '/' && i + 1 < text.size() && text[i + 1] == '*')
+    return skip_comment(text, i);
+  if (c == '\\')
+    return i + 2;
+  return i;
+}
+
 } // namespace
 
 bool CssCursor::consume(char c) {
@@ -163,12 +175,8 @@ std::size_t css_block_end(std::string_view text, std::size_t open) {
   std::size_t i = open + 1;
   while (i < text.size()) {
     const char c = text[i];
-    if (c == '"' || c == '\'') {
-      i = skip_string(text, i);
-    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-      i = skip_comment(text, i);
-    } else if (c == '\\') {
-      i += 2;
+    if (const std::size_t past = skip_opaque(text, i); past != i) {
+      i = past;
     } else if (c == closers.back()) {
       closers.pop_back();
       ++i;
@@ -192,12 +200,8 @@ std::size_t css_find(std::string_view text, std::size_t from, std::string_view s
     if (stops.find(c) != std::string_view::npos) {
       return i;
     }
-    if (c == '"' || c == '\'') {
-      i = skip_string(text, i);
-    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-      i = skip_comment(text, i);
-    } else if (c == '\\') {
-      i += 2;
+    if (const std::size_t past = skip_opaque(text, i); past != i) {
+      i = past;
     } else if (c == '(' || c == '[') {
       i = css_block_end(text, i);
     } else {
