@@ -106,9 +106,11 @@ void PlantoraApp::paste() {
   static_assert(std::is_nothrow_move_constructible_v<drawing::Element>);
   try {
     floor.elements.reserve(floor.elements.size() + clipboard.size());
-    for (const auto& original : clipboard) {
+    std::vector<std::string> ids = floor.next_room_ids(clipboard.size());
+    for (std::size_t i = 0; i < clipboard.size(); ++i) {
+      const drawing::Element& original = clipboard[i];
       drawing::Element copy = original.clone();
-      copy.id = floor.next_room_id();
+      copy.id = std::move(ids[i]);
       copy.name = original.name + " (copy)";
       copy.shape.translate(PASTE_OFFSET, PASTE_OFFSET);
       floor.elements.push_back(std::move(copy));

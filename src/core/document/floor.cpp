@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 namespace plantora::document {
 
@@ -90,31 +91,43 @@ std::vector<const drawing::Element*> Floor::visible_elements() const {
 }
 
 std::string Floor::next_room_id() const {
+  return std::move(next_room_ids(1).front());
+}
+
+std::vector<std::string> Floor::next_room_ids(std::size_t count) const {
   std::optional<std::uint64_t> largest;
   for (const drawing::Element& e : elements) {
     if (const auto n = room_number(e.id); n && (!largest || *n > *largest)) {
       largest = n;
     }
   }
-  if (!largest) {
-    return "room_1";
+  std::vector<std::string> ids;
+  ids.reserve(count);
+  // Beyond 64 bits ids no longer count, so a plain "+1" would hand out the same id again: count
+  // on in decimal text until the id is free on this floor.
+  std::unordered_set<std::string> taken;
+  std::string digits;
+  while (ids.size() < count) {
+    if (!largest || *largest < std::numeric_limits<std::uint64_t>::max()) {
+      largest = largest ? *largest + 1 : 1;
+      ids.push_back(std::string(kRoomPrefix) + std::to_string(*largest));
+      continue;
+    }
+    if (digits.empty()) {
+      for (const drawing::Element& e : elements) {
+        taken.insert(e.id);
+      }
+      digits = std::to_string(*largest);
+    }
+    std::string candidate;
+    do {
+      increment_decimal(digits);
+      candidate = std::string(kRoomPrefix) + digits;
+    } while (taken.contains(candidate));
+    taken.insert(candidate);
+    ids.push_back(std::move(candidate));
   }
-  if (*largest < std::numeric_limits<std::uint64_t>::max()) {
-    return std::string(kRoomPrefix) + std::to_string(*largest + 1);
-  }
-  // Beyond 64 bits such ids no longer count, so a plain "+1" would hand out the same id again:
-  // count on in decimal text until the id is free on this floor.
-  std::unordered_set<std::string_view> taken;
-  for (const drawing::Element& e : elements) {
-    taken.insert(e.id);
-  }
-  std::string digits = std::to_string(*largest);
-  std::string candidate;
-  do {
-    increment_decimal(digits);
-    candidate = std::string(kRoomPrefix) + digits;
-  } while (taken.contains(candidate));
-  return candidate;
+  return ids;
 }
 
 } // namespace plantora::document

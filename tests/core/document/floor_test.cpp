@@ -59,6 +59,25 @@ TEST(Floor, NextRoomId) {
   }
 }
 
+// Many ids at once are those that adding the rooms one by one would give, across the 64-bit edge.
+TEST(Floor, NextRoomIdsAreThoseOfOneAfterAnother) {
+  const std::initializer_list<const char*> starts[] = {
+      {},
+      {"room_3", "room_+7"},
+      {"room_18446744073709551613"},
+      {"room_18446744073709551615", "room_18446744073709551617", "room_18446744073709551619"},
+  };
+  for (const auto& ids : starts) {
+    Floor one_by_one = floor_with_ids(ids);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 5; ++i) {
+      expected.push_back(one_by_one.next_room_id());
+      one_by_one.add_element(element(expected.back()));
+    }
+    EXPECT_EQ(floor_with_ids(ids).next_room_ids(5), expected);
+  }
+}
+
 TEST(Floor, VisibleElementsFollowElementAndLayerFlags) {
   Floor f("f", "F");
   f.layers.push_back({1, "hidden", false, false});
