@@ -2,16 +2,15 @@
 #include "document/svj.hpp"
 
 #include "support/deadline.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/tar_craft.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace plantora::document::svj {
@@ -184,16 +183,12 @@ TEST_F(SvjBadFiles, AFullDiskLeavesTheEarlierFileWhole) {
   const auto before = fs::file_size(target);
 
   // A file-size limit makes the write fail part-way, as a full disk would.
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 2048;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   p.name = "Changed";
-  const auto saved = save_project(p, target, util::TestWallClock());
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, old_handler);
+  const auto saved = [&] {
+    const testing::FileSizeLimit limit(2048);
+    EXPECT_TRUE(limit.ok());
+    return save_project(p, target, util::TestWallClock());
+  }();
 
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().to_string(), "I/O error: File too large");

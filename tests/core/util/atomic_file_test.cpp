@@ -1,6 +1,8 @@
 #include "util/atomic_file.hpp"
 #include "util/temp_beside.hpp"
 
+#include "support/file_size_limit.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <functional>
 #include <grp.h>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,15 +97,11 @@ TEST_F(AtomicFile, FailedWriteLeavesEarlierFile) {
     if (linked)
       fs::create_hard_link(target, dir_ / "other.svj");
 
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto result = write_file_atomic(target, std::string(5000, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, old_handler);
+    const auto result = [&] {
+      const testing::FileSizeLimit limit(1000);
+      EXPECT_TRUE(limit.ok());
+      return write_file_atomic(target, std::string(5000, 'x'));
+    }();
 
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "File too large");
