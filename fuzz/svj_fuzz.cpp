@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const plantora::util::TestWallClock clock;
   Project copy = *project;
   const auto saved = svj::save_project_to_bytes(copy, clock);
-  // A floor id read from outside may not fit a member name; that is a clean error.
+  // What opens can be saved: ids that no member name could hold are refused at the open.
   if (!saved)
-    return 0;
+    std::abort();
   const auto again = svj::load_project_from_bytes(*saved);
   if (!again || again->floors() != copy.floors() || !(again->config() == copy.config()) ||
       again->name != copy.name)

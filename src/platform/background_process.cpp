@@ -8,7 +8,6 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <system_error>
 #include <unistd.h>
 
 extern char** environ;
@@ -20,12 +19,9 @@ namespace {
 // A failure text is a line or two; more is not read.
 constexpr std::size_t max_failure_bytes = 64 * 1024;
 
-std::string system_text(int error) {
-  return std::generic_category().message(error);
-}
-
 imaging::BackgroundResult not_started(int error) {
-  return std::unexpected(std::string(imaging::loader_not_started_failure) + system_text(error));
+  return std::unexpected(std::string(imaging::loader_not_started_failure) +
+                         util::errno_text(error));
 }
 
 imaging::BackgroundResult stopped() {

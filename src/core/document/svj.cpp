@@ -1,20 +1,16 @@
 #include "document/svj.hpp"
+#include "document/svj_io.hpp"
 
 #include "document/floor_member.hpp"
 #include "document/floors_json.hpp"
 #include "exporting/floor_svg.hpp"
 #include "util/atomic_file.hpp"
-#include "util/within_memory.hpp"
 #include "json/record.hpp"
 #include "json/writer.hpp"
 
 namespace plantora::document::svj {
 
 namespace {
-
-SvjError io(std::string message) {
-  return {SvjError::Kind::Io, std::move(message)};
-}
 
 SvjError serialization(const json::Error& e) {
   return {SvjError::Kind::Serialization, e.to_string()};
@@ -97,14 +93,6 @@ std::expected<void, SvjError> add_file_to_tar(tar::TarWriter& archive, std::stri
 }
 
 namespace {
-
-// A project that fits the caps can still need more than the memory left to be saved.
-template <class Work> auto within_memory(Work&& work) {
-  using Result = decltype(work());
-  return util::within_memory(std::forward<Work>(work), [](std::string_view why) {
-    return Result(std::unexpect, io(std::string(why)));
-  });
-}
 
 std::expected<void, SvjError> as_svj(std::expected<void, std::string>&& r) {
   if (!r)

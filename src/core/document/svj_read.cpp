@@ -1,4 +1,5 @@
 #include "document/svj.hpp"
+#include "document/svj_io.hpp"
 
 #include "document/config.hpp"
 #include "document/tar_reader.hpp"
@@ -11,10 +12,6 @@
 namespace plantora::document::svj {
 
 namespace {
-
-SvjError io(std::string message) {
-  return {SvjError::Kind::Io, std::move(message)};
-}
 
 struct Kept {
   std::optional<std::string> config;
@@ -73,15 +70,6 @@ std::expected<Project, SvjError> build_project(const Kept& kept) {
   project.selected_floor_index = static_cast<std::size_t>(
       std::min<std::uint64_t>(info->selected_floor_index, project.floors().size() - 1));
   return project;
-}
-
-// A project too large for the memory left fails to open; the one already open stays.
-template <class F> std::expected<Project, SvjError> within_memory(F&& load) {
-  try {
-    return load();
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(io("out of memory"));
-  }
 }
 
 } // namespace

@@ -9,12 +9,6 @@
 
 namespace plantora::document::tar {
 
-namespace {
-std::string errno_text(int err) {
-  return std::system_category().message(err);
-}
-} // namespace
-
 std::expected<std::size_t, std::string> MemorySource::read_at(std::uint64_t offset, char* buf,
                                                               std::size_t n) const {
   if (offset >= bytes_.size())
@@ -44,7 +38,7 @@ std::expected<std::size_t, std::string> FileSource::read_at(std::uint64_t offset
     if (got >= 0)
       return static_cast<std::size_t>(got);
     if (errno != EINTR)
-      return std::unexpected(errno_text(errno));
+      return std::unexpected(util::errno_text(errno));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "document/tar_writer.hpp"
 
 #include "util/atomic_file.hpp"
+#include "util/file_read.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -145,7 +146,7 @@ std::expected<void, std::string> FileSink::overwrite(std::uint64_t offset, std::
     if (n < 0) {
       if (errno == EINTR)
         continue;
-      return std::unexpected(std::system_category().message(errno));
+      return std::unexpected(util::errno_text(errno));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
     offset += static_cast<std::uint64_t>(n);

@@ -111,7 +111,15 @@ std::expected<void, std::string> write_in_place(const std::filesystem::path& tar
   // The backup's name is on disk before the file is touched.
   sync_directory(target.parent_path());
 
-  auto written = refill(fd, fill);
+  std::expected<void, std::string> written;
+  try {
+    written = refill(fd, fill);
+  } catch (...) {
+    // Whatever unwinds from the filler, the earlier contents go back before it goes on.
+    if (copy_contents(saved->fd, fd))
+      ::unlink(backup.c_str());
+    throw;
+  }
   if (written && ::close(file.release()) != 0)
     written = last_error();
   if (!written) {

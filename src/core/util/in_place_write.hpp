@@ -13,9 +13,9 @@ namespace plantora::util {
 
 // Copies the regular file `target` to `backup_path(target)`, empties the file, fills it from its
 // start, flushes it and removes the backup. Owner, group, mode and links stay the file's own.
-// A failed fill puts the earlier contents back (should that fail as well, the backup stays and
-// the error names it); a writer killed part-way leaves the earlier contents in the backup. The
-// error is the system's description of the cause, or the filler's.
+// A failed fill, or one that throws, puts the earlier contents back (should that fail as well,
+// the backup stays and a failed fill's error names it); a writer killed part-way leaves the earlier
+// contents in the backup. The error is the system's description of the cause, or the filler's.
 std::expected<void, std::string> write_in_place(const std::filesystem::path& target,
                                                 const FileFiller& fill);
 

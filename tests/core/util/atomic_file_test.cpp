@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <new>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -349,6 +350,18 @@ TEST_F(AtomicFile, AHardLinkedFileStaysOneFile) {
   EXPECT_EQ(failed.error(), "stopped");
   EXPECT_EQ(read_file(dir_ / "same.svj", 100).value(), "new");
   EXPECT_EQ(entries(), (std::vector<std::string>{"plan.svj", "same.svj"}));
+
+  // So does one that runs out of memory after writing, and the next save still has them.
+  for (int save = 0; save < 2; ++save) {
+    EXPECT_THROW((void)write_file_atomic(target,
+                                         [](int fd) -> std::expected<void, std::string> {
+                                           (void)write_all(fd, "half");
+                                           throw std::bad_alloc();
+                                         }),
+                 std::bad_alloc);
+    EXPECT_EQ(read_file(dir_ / "same.svj", 100).value(), "new");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"plan.svj", "same.svj"}));
+  }
 }
 
 TEST_F(AtomicFile, ALinkLoopFailsAsOpeningItWould) {
