@@ -328,6 +328,41 @@ TEST(SelectTool, RotatingPointsTheHandleAtThePointer) {
   EXPECT_TRUE(f.history.undo_stack().empty());
 }
 
+// A locked layer holds its elements as their own lock would: they can be picked but not moved,
+// resized or turned, alone or in a selection with others.
+TEST(SelectTool, ALockedLayerHoldsItsElements) {
+  struct Case {
+    const char* name;
+    std::vector<drawing::Layer> layers; // "held" is on layer 1, "free" on layer 0
+  } cases[] = {
+      {"locked layer", {{0, "Layer 0"}, {1, "Layer 1", true, true}}},
+      {"one of two layers with its id locked",
+       {{0, "Layer 0"}, {1, "Layer 1"}, {1, "Layer 1", true, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CanvasFixture f;
+    f.floor.layers = c.layers;
+    f.floor.add_element(rect_element("free", 0, 0, 50, 50));
+    f.floor.add_element(rect_element("held", 100, 100, 100, 50));
+    f.element("held").layer_id = 1;
+
+    f.state.selected_id = "held";
+    f.frame();
+    f.drag({150, 75}, {{150, 70}, {250, 125}});   // rotate handle
+    f.drag({200, 150}, {{201, 150}, {300, 300}}); // bottom-right handle
+    f.drag({150, 125}, {{160, 135}, {170, 145}}); // move it alone: picked, but stays
+    EXPECT_EQ(f.state.selected_ids, (Ids{"held"}));
+    f.state.select("free", true);
+    f.drag({10, 10}, {{30, 30}}); // a drag of both moves only the free one
+    EXPECT_EQ(f.element("held").shape, drawing::Shape(drawing::Rect{100, 100, 100, 50}));
+    EXPECT_EQ(f.element("held").rotation, 0.0f);
+    EXPECT_EQ(f.element("free").shape, drawing::Shape(drawing::Rect{20, 20, 50, 50}));
+    ASSERT_EQ(f.history.undo_stack().size(), 1u);
+    EXPECT_EQ(std::get<drawing::ModifyAction>(f.history.undo_stack()[0].change).id, "free");
+  }
+}
+
 TEST(SelectTool, BadShapesFromFilesAreHandledQuietly) {
   CanvasFixture f;
   f.floor.add_element(rect_element("neg", 300, 300, -50, -50));
