@@ -63,10 +63,8 @@ void show_floor_selector(PlantoraApp& app) {
   }
   ImGui::SameLine();
   if (button("-", "Delete current floor", project.floors().size() >= 2) &&
-      delete_current_floor(project)) {
-    app.canvas.selected_id.reset();
+      delete_current_floor(project))
     app.set_status("Deleted floor");
-  }
   ImGui::SameLine();
   // The floor's name is edited in the "Name:" row below; the button has nothing more to do.
   button("Rename", "Rename current floor");

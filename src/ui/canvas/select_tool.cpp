@@ -238,6 +238,10 @@ void CanvasState::end_drag(document::Floor& floor, const CanvasSettings& setting
           drawing::Action::modify(drag_original->id, *drag_original, now->clone(), floor.id));
     }
   }
+  forget_drag();
+}
+
+void CanvasState::forget_drag() {
   drag_start.reset();
   drag_mode = DragMode::Idle;
   active_handle = Handle::None;
