@@ -55,6 +55,7 @@ void PlantoraApp::replace_project(document::Project next,
   selection_floor_ = ShownFloor::of(project);
   history = drawing::History{};
   current_file = std::move(file);
+  preview.forget_readings(clock().now());
 }
 
 void PlantoraApp::new_project() {
