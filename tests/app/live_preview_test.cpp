@@ -99,6 +99,16 @@ protected:
 
   std::vector<std::string> box_lines() { return probe.texts_with_prefix("preview/box_line"); }
 
+  // Opens the window without auto-refresh, fetches once and draws what the run stored.
+  void fetch_once() {
+    app.preview.auto_refresh = false;
+    app.open_preview_window();
+    frame();
+    click("preview/fetch");
+    wait_idle();
+    frame();
+  }
+
   std::shared_ptr<FakeSensorServer> server = std::make_shared<FakeSensorServer>();
 };
 
@@ -244,12 +254,7 @@ TEST_F(LivePreview, ADeletedFloorsReadingsDoNotShowOnTheFloorThatTakesItsId) {
   };
   add_room("http://10.0.0.1/old");
   server->bodies["http://10.0.0.1/old"] = R"({"value": 33.3})";
-  app.preview.auto_refresh = false;
-  app.open_preview_window();
-  frame();
-  click("preview/fetch");
-  wait_idle();
-  frame();
+  fetch_once();
   ASSERT_EQ(box_lines(), (std::vector<std::string>{"Den", "temperature: 33.3C"}));
   const int asked = server->request_count();
 
@@ -271,12 +276,7 @@ TEST_F(LivePreview, AnOpenedProjectShowsNoReadingsOfTheProjectBefore) {
   const TempDir dir;
   const std::filesystem::path file = dir.path / "same_rooms.svj";
   ASSERT_TRUE(document::svj::save_project(app.project, file, wall_clock));
-  app.preview.auto_refresh = false;
-  app.open_preview_window();
-  frame();
-  click("preview/fetch");
-  wait_idle();
-  frame();
+  fetch_once();
   ASSERT_EQ(box_lines(), (std::vector<std::string>{"Kitchen", "temperature: 21.5C"}));
 
   server->hold();

@@ -120,21 +120,15 @@ TEST_F(SelectionFloor, ChoosingTheCurrentFloorKeepsTheSet) {
 TEST_F(SelectionFloor, ADragEndsOnItsOwnFloorWhenAnotherBecomesCurrent) {
   app.project.selected_floor_index = 1;
   frame();
-  const auto screen = [&](float x, float y) {
-    return ImVec2(app.canvas.origin.x + x * app.canvas.scale,
-                  app.canvas.origin.y + y * app.canvas.scale);
-  };
-  imgui.mouse_to(screen(110, 110));
+  imgui.mouse_to(canvas_screen(110, 110));
   frame();
   imgui.mouse_button(0, true);
   frame();
-  for (int i = 1; i <= 3; ++i) {
-    imgui.mouse_to(screen(110.0f + 20.0f * static_cast<float>(i), 110));
-    frame();
-  }
+  imgui.mouse_to(canvas_screen(170, 110));
+  frame();
   app.json_editor.json_text = GROUND_FIRST;
   app.json_editor.apply_to_canvas(app.project);
-  imgui.mouse_to(screen(190, 110));
+  imgui.mouse_to(canvas_screen(190, 110));
   frame();
   imgui.mouse_button(0, false);
   frame();
