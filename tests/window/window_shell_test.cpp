@@ -252,6 +252,57 @@ TEST(WindowShell, QueuedKeysButtonsAndTextReachOneFrameEachInOrder) {
   }
 }
 
+// A press, its moves and its release that reach one frame: the frames see the press where it
+// happened and a drag from there, not everything where the pointer is when they are drawn.
+TEST(WindowShell, APointerGestureReachingOneFrameIsSeenWhereItHappened) {
+  struct Seen {
+    ImVec2 pos;
+    bool clicked, dragging, released;
+    float wheel;
+  };
+  std::vector<Seen> seen;
+  WindowOptions options;
+  options.after_frame = [&](WindowShell& shell) {
+    GLFWwindow* window = shell.native_window();
+    if (shell.frames_drawn() == 3) {
+      const GLFWcursorposfun move = glfwSetCursorPosCallback(window, nullptr);
+      glfwSetCursorPosCallback(window, move);
+      const GLFWmousebuttonfun button = glfwSetMouseButtonCallback(window, nullptr);
+      glfwSetMouseButtonCallback(window, button);
+      const GLFWscrollfun scroll = glfwSetScrollCallback(window, nullptr);
+      glfwSetScrollCallback(window, scroll);
+      move(window, 100, 100);
+      button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+      move(window, 150, 120);
+      move(window, 200, 140);
+      button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+      scroll(window, 0, 1);
+      move(window, 210, 150);
+    }
+    if (shell.frames_drawn() == 8) {
+      shell.close();
+    }
+  };
+  const auto outcome = run_window(options, [&]() -> FrameUpdate {
+    return [&](ui::Shell& shell) {
+      const ImGuiIO& io = ImGui::GetIO();
+      seen.push_back({io.MousePos, ImGui::IsMouseClicked(0), ImGui::IsMouseDragging(0),
+                      ImGui::IsMouseReleased(0), io.MouseWheel});
+      shell.request_repaint_after(1.0);
+    };
+  });
+  ASSERT_TRUE(outcome.has_value());
+  ASSERT_EQ(seen.size(), 8u);
+  const auto at = [&](std::size_t frame, float x, float y) {
+    return seen[frame].pos.x == x && seen[frame].pos.y == y;
+  };
+  EXPECT_TRUE(at(3, 100, 100) && seen[3].clicked);
+  EXPECT_TRUE(at(4, 150, 120) && seen[4].dragging);
+  EXPECT_TRUE(at(5, 200, 140) && seen[5].dragging);
+  EXPECT_TRUE(at(6, 200, 140) && seen[6].released && seen[6].wheel == 1.0f);
+  EXPECT_TRUE(at(7, 210, 150) && seen[7].wheel == 0.0f);
+}
+
 // With no program owning the X clipboard, GLFW reports "X11: Failed to convert selection to
 // string"; that is a notice of the window system, not an error of the program.
 TEST(WindowShell, AnEmptyClipboardIsNoErrorRecord) {
