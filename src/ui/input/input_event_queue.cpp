@@ -38,10 +38,10 @@ std::vector<InputEvent> InputEventQueue::take_frame(float drag_threshold) {
         break;
       moved = true;
       pointer_ = pointer->left ? std::nullopt : std::optional(pointer->pos);
-      // The toolkit starts a drag in the first frame that ends past the threshold; what follows
-      // belongs to the frames of the drag.
-      if (drag_pending_ &&
-          !(pointer_ && press_at_ && !past(*press_at_, *pointer_, drag_threshold))) {
+      // The toolkit starts a drag in the first frame that ends past the threshold (or where
+      // either end is unknown, for all the queue knows); what follows belongs to the drag.
+      const bool within = pointer_ && press_at_ && !past(*press_at_, *pointer_, drag_threshold);
+      if (drag_pending_ && !within) {
         drag_pending_ = false;
         ends_frame = true;
       }
