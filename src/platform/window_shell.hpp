@@ -104,7 +104,8 @@ private:
     std::atomic<bool> wake{false};
   };
   std::shared_ptr<Waker> waker_ = std::make_shared<Waker>();
-  // Keys, buttons and typed text wait here for the frames that hand them to ImGui and the app.
+  // Keys, buttons, pointer moves, the wheel and typed text wait here for the frames that hand
+  // them to ImGui and the app.
   ui::InputEventQueue input_;
   ui::ImGuiInputFeed feed_;
   std::vector<ui::KeyEvent> frame_keys_;

@@ -129,7 +129,7 @@ protected:
   // One frame, with its share of the queued input (the window shell's queue and feed).
   void frame() {
     probe.items.clear();
-    const auto events = input.take_frame();
+    const auto events = input.take_frame(imgui.io().MouseDragThreshold);
     shell.keys.clear();
     for (const auto& e : events)
       if (const auto* key = std::get_if<ui::KeyEvent>(&e))
