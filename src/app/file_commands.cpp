@@ -4,6 +4,7 @@
 #include "app/plantora_app.hpp"
 #include "document/recent_files.hpp"
 #include "document/svj.hpp"
+#include "util/atomic_file.hpp"
 #include "util/log.hpp"
 
 #include <algorithm>
@@ -45,6 +46,22 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
   return rooted_a == rooted_b && components(ta) == components(tb);
 }
 
+// Points to the copies of the earlier file that stopped saves left beside it, which may open
+// where the file does not: by name alone when they lie in its folder.
+std::string earlier_copies(const std::filesystem::path& path) {
+  const auto copies = util::backups_left(path);
+  if (copies.empty())
+    return {};
+  std::string names;
+  for (const auto& copy : copies) {
+    if (!names.empty())
+      names += ", ";
+    names += path_text(copy.parent_path() == path.parent_path() ? copy.filename() : copy);
+  }
+  return copies.size() == 1 ? " (an earlier copy is kept in " + names + ")"
+                            : " (earlier copies are kept in " + names + ")";
+}
+
 } // namespace
 
 void PlantoraApp::replace_project(document::Project next,
@@ -70,7 +87,7 @@ void PlantoraApp::open_project() {
 void PlantoraApp::open_project_from_path(const std::filesystem::path& path) {
   auto loaded = document::svj::load_project(path);
   if (!loaded) {
-    const std::string error = loaded.error().to_string();
+    const std::string error = loaded.error().to_string() + earlier_copies(path);
     set_status("Error opening file: " + error);
     util::log_error("plantora::app", "Failed to open project: " + error);
     return;
