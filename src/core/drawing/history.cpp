@@ -5,15 +5,16 @@
 namespace plantora::drawing {
 
 Action Action::add(Element e, std::string floor_id) {
-  return {AddAction{std::move(e)}, std::move(floor_id)};
+  return {AddAction{std::move(e)}, std::move(floor_id), nullptr};
 }
 
 Action Action::remove(Element e, std::string floor_id) {
-  return {DeleteAction{std::move(e)}, std::move(floor_id)};
+  return {DeleteAction{std::move(e)}, std::move(floor_id), nullptr};
 }
 
 Action Action::modify(std::string id, Element before, Element after, std::string floor_id) {
-  return {ModifyAction{std::move(id), std::move(before), std::move(after)}, std::move(floor_id)};
+  return {ModifyAction{std::move(id), std::move(before), std::move(after)}, std::move(floor_id),
+          nullptr};
 }
 
 std::string Action::description() const {
