@@ -2,6 +2,7 @@
 
 #include "app/menu_model.hpp"
 #include "app/plantora_app.hpp"
+#include "document/floor_ids.hpp"
 #include "document/recent_files.hpp"
 #include "document/svj.hpp"
 #include "util/log.hpp"
@@ -75,13 +76,18 @@ void PlantoraApp::open_project_from_path(const std::filesystem::path& path) {
     util::log_error("plantora::app", "Failed to open project: " + error);
     return;
   }
+  // Files of earlier versions can repeat a floor id; each floor then keeps its own.
+  const auto renamed = document::give_repeated_floor_ids_new_ones(*loaded);
   replace_project(std::move(*loaded), path);
   std::erase_if(recent_files, [&](const std::filesystem::path& p) { return same_path(p, path); });
   recent_files.insert(recent_files.begin(), path);
   if (recent_files.size() > RECENT_FILES_KEPT)
     recent_files.resize(RECENT_FILES_KEPT);
   save_recent_files();
-  set_status("Opened: " + path_text(path));
+  std::string opened = "Opened: " + path_text(path);
+  if (!renamed.empty())
+    opened += "; " + document::floor_id_changes_text(renamed);
+  set_status(std::move(opened));
 }
 
 void PlantoraApp::save_project() {

@@ -57,6 +57,12 @@ std::optional<Action> History::redo() {
   return action;
 }
 
+void History::drop_floor(const std::string& floor_id) {
+  const auto on_floor = [&](const Action& a) { return a.floor_id == floor_id; };
+  std::erase_if(undo_stack_, on_floor);
+  std::erase_if(redo_stack_, on_floor);
+}
+
 namespace {
 
 void remove_all_with_id(std::vector<Element>& elements, const std::string& id) {

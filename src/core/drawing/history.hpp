@@ -62,6 +62,9 @@ public:
   // before the action moves; none when the stack is empty.
   Action* next_undo() { return undo_stack_.empty() ? nullptr : &undo_stack_.back(); }
   Action* next_redo() { return redo_stack_.empty() ? nullptr : &redo_stack_.back(); }
+  // Forgets every action made on the floor of this id, on both stacks: after that floor is gone,
+  // a later floor that takes its id must not receive them.
+  void drop_floor(const std::string& floor_id);
 
 private:
   std::deque<Action> undo_stack_;
