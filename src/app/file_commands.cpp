@@ -2,7 +2,7 @@
 
 #include "app/menu_model.hpp"
 #include "app/plantora_app.hpp"
-#include "document/floor_ids.hpp"
+#include "document/opened_project.hpp"
 #include "document/recent_files.hpp"
 #include "document/svj.hpp"
 #include "util/log.hpp"
@@ -76,8 +76,7 @@ void PlantoraApp::open_project_from_path(const std::filesystem::path& path) {
     util::log_error("plantora::app", "Failed to open project: " + error);
     return;
   }
-  // Files of earlier versions can repeat a floor id; each floor then keeps its own.
-  const auto renamed = document::give_repeated_floor_ids_new_ones(*loaded);
+  const auto mended = document::mend_opened_project(*loaded);
   replace_project(std::move(*loaded), path);
   std::erase_if(recent_files, [&](const std::filesystem::path& p) { return same_path(p, path); });
   recent_files.insert(recent_files.begin(), path);
@@ -85,8 +84,8 @@ void PlantoraApp::open_project_from_path(const std::filesystem::path& path) {
     recent_files.resize(RECENT_FILES_KEPT);
   save_recent_files();
   std::string opened = "Opened: " + path_text(path);
-  if (!renamed.empty())
-    opened += "; " + document::floor_id_changes_text(renamed);
+  for (const std::string& note : mended)
+    opened += "; " + note;
   set_status(std::move(opened));
 }
 

@@ -1,12 +1,16 @@
-// An element that comes back by undo or redo brings its room's sensors, on screen and through
-// the auto-save into the file.
+// A room keeps its sensors: an element that comes back by undo or redo brings them, on screen
+// and through the auto-save into the file, and a room of an opened file that no element stands
+// for gets one.
 
 #include "files_fixture.hpp"
 
+#include "document/floors_json.hpp"
 #include "document/svj.hpp"
+#include "document/tar_writer.hpp"
 #include "ui/input/key_codes.hpp"
 
 #include <chrono>
+#include <fstream>
 
 namespace plantora::testing {
 namespace {
@@ -80,6 +84,33 @@ TEST_F(UndoRoomsTest, EveryWayBackBringsTheSensors) {
     ASSERT_TRUE(room(*saved));
     EXPECT_EQ(*room(*saved), bound);
   }
+}
+
+// A file made by hand: its configuration names a room that no element stands for. The room is
+// drawn, so the configuration keeps it with its sensors, also in the next save.
+TEST_F(FilesAppTest, ARoomOfAFileWithoutElementKeepsItsSensors) {
+  document::Project p = document::Project::make_default();
+  p.config_mut().floors[0].rooms["hall"] = {"Hall", 200, 150, bindings()};
+  const fs::path file = dir() / "hand.svj";
+  {
+    document::tar::StringSink out;
+    document::tar::TarWriter w(wall_clock, out);
+    ASSERT_TRUE(w.add("config.json", p.config().to_json_pretty().value()));
+    ASSERT_TRUE(w.add("floors.json", document::floors_to_json(p.floors())));
+    ASSERT_TRUE(w.add("project.json", document::svj::ProjectInfo{p.name, 0}.to_json()));
+    ASSERT_TRUE(w.finish());
+    std::ofstream(file, std::ios::binary) << out.bytes;
+  }
+  app.open_project_from_path(file);
+  EXPECT_EQ(status_text(),
+            "Opened: " + file.string() + "; 1 room(s) without element drawn as squares");
+  frames(2);
+  ASSERT_EQ(app.project.current_floor().elements.size(), 1u);
+  EXPECT_EQ(app.project.current_floor().elements[0].id, "hall");
+  app.save_project();
+  const auto saved = document::svj::load_project(file);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->config().floors[0].rooms.at("hall"), p.config().floors[0].rooms.at("hall"));
 }
 
 } // namespace
