@@ -2,6 +2,7 @@
 
 #include "app/menu_model.hpp"
 #include "app/plantora_app.hpp"
+#include "document/opened_project.hpp"
 #include "document/recent_files.hpp"
 #include "document/svj.hpp"
 #include "util/atomic_file.hpp"
@@ -92,13 +93,17 @@ void PlantoraApp::open_project_from_path(const std::filesystem::path& path) {
     util::log_error("plantora::app", "Failed to open project: " + error);
     return;
   }
+  const auto mended = document::mend_opened_project(*loaded);
   replace_project(std::move(*loaded), path);
   std::erase_if(recent_files, [&](const std::filesystem::path& p) { return same_path(p, path); });
   recent_files.insert(recent_files.begin(), path);
   if (recent_files.size() > RECENT_FILES_KEPT)
     recent_files.resize(RECENT_FILES_KEPT);
   save_recent_files();
-  set_status("Opened: " + path_text(path));
+  std::string opened = "Opened: " + path_text(path);
+  for (const std::string& note : mended)
+    opened += "; " + note;
+  set_status(std::move(opened));
 }
 
 void PlantoraApp::save_project() {

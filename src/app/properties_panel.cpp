@@ -63,7 +63,7 @@ void show_floor_selector(PlantoraApp& app) {
   }
   ImGui::SameLine();
   if (button("-", "Delete current floor", project.floors().size() >= 2) &&
-      delete_current_floor(project)) {
+      delete_current_floor(project, app.history)) {
     app.canvas.selected_id.reset();
     app.set_status("Deleted floor");
   }
