@@ -182,6 +182,7 @@ TEST_F(AppTest, NewProjectResetsTheDocumentAndKeepsClipboardAndStatus) {
   app.set_status("kept");
   open_menu("File");
   click("menu/New Project");
+  answer("unsaved/dont_save");
   EXPECT_EQ(app.project.current_floor().name, "Ground Floor");
   EXPECT_TRUE(app.project.current_floor().elements.empty());
   EXPECT_FALSE(app.canvas.selected_id);
