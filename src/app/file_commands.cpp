@@ -153,7 +153,7 @@ void PlantoraApp::run_discarding_now(const DiscardingCommand& command, ui::Shell
 void PlantoraApp::answer_unsaved_question(ui::Shell& shell) {
   if (!unsaved_question)
     return;
-  const UnsavedAnswer answer = show_unsaved_question(unsaved_question_text(current_file));
+  const UnsavedAnswer answer = show_unsaved_question(unsaved_question_text(current_file), shell);
   if (answer == UnsavedAnswer::None)
     return;
   const DiscardingCommand command = *std::exchange(unsaved_question, std::nullopt);

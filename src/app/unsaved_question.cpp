@@ -2,8 +2,10 @@
 
 #include "app/menu_model.hpp"
 #include "app/ui_probe.hpp"
+#include "ui/ports/shell.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace plantora::app {
 
@@ -23,7 +25,7 @@ std::string unsaved_question_text(const std::optional<std::filesystem::path>& cu
   return "Save changes to " + (current_file ? recent_file_label(*current_file) : "Untitled") + "?";
 }
 
-UnsavedAnswer show_unsaved_question(const std::string& question) {
+UnsavedAnswer show_unsaved_question(const std::string& question, ui::Shell& shell) {
   if (!ImGui::IsPopupOpen(POPUP_ID))
     ImGui::OpenPopup(POPUP_ID);
   ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always,
@@ -32,6 +34,9 @@ UnsavedAnswer show_unsaved_question(const std::string& question) {
                                      ImGuiWindowFlags_NoSavedSettings;
   if (!ImGui::BeginPopupModal(POPUP_ID, nullptr, flags))
     return UnsavedAnswer::None;
+  // The shade fades in with the frames' time.
+  if (ImGui::GetCurrentContext()->DimBgRatio < 1.0f)
+    shell.request_paced_repaint();
   probe_item("unsaved/window");
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
   ImGui::TextUnformatted(question.c_str());

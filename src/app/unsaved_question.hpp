@@ -7,6 +7,10 @@
 #include <string>
 #include <utility>
 
+namespace plantora::ui {
+class Shell;
+}
+
 namespace plantora::app {
 
 // A command that replaces or ends the open project, waiting for the answer.
@@ -25,7 +29,8 @@ std::string unsaved_question_text(const std::optional<std::filesystem::path>& cu
 enum class UnsavedAnswer { None, Save, DontSave, Cancel };
 
 // The question as a modal window at the centre of the program's window; Escape is Cancel.
-// Returns this frame's answer, and closes the window on one.
-UnsavedAnswer show_unsaved_question(const std::string& question);
+// Returns this frame's answer, and closes the window on one. While the program's window shades
+// over behind it, it asks the shell for frames.
+UnsavedAnswer show_unsaved_question(const std::string& question, ui::Shell& shell);
 
 } // namespace plantora::app
