@@ -19,7 +19,6 @@ struct DiscardingCommand {
   DiscardingCommand(Kind k, std::filesystem::path recent = {}) : kind(k), path(std::move(recent)) {}
   Kind kind;
   std::filesystem::path path; // the recent file
-  bool operator==(const DiscardingCommand&) const = default;
 };
 
 // "Save changes to house.svj?" for the current file's name, "Save changes to Untitled?"
