@@ -16,7 +16,7 @@ using ui::mods::Control;
 
 class UnsavedQuestionTest : public FilesAppTest {
 protected:
-  // A project with one room saved to `file`, which is the current file.
+  // Saves the project through Save As to `file`, which becomes the current file.
   void save_as(const fs::path& file) {
     dialogs.answers = {file};
     app.save_project_as();
