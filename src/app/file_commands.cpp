@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plantora::app {
@@ -72,6 +73,7 @@ void PlantoraApp::replace_project(document::Project next,
   reset_canvas();
   history = drawing::History{};
   current_file = std::move(file);
+  unsaved_changes.mark_saved(project);
 }
 
 void PlantoraApp::new_project() {
@@ -117,6 +119,7 @@ void PlantoraApp::save_project() {
 
 void PlantoraApp::save_project_to_path(const std::filesystem::path& path) {
   if (const auto saved = document::svj::save_project(project, path, wall_clock()); saved) {
+    unsaved_changes.mark_saved(project);
     set_status("Saved: " + path_text(path));
   } else {
     const std::string error = saved.error().to_string();
@@ -134,6 +137,58 @@ void PlantoraApp::save_project_as() {
   save_project_to_path(*path);
   // Also after a failed save: the next Save and the auto-save go to the chosen file.
   current_file = *path;
+}
+
+void PlantoraApp::run_discarding(DiscardingCommand command, ui::Shell& shell) {
+  if (unsaved_question) {
+    // Closing the window while the question is up: the question now stands before the exit.
+    if (command.kind == DiscardingCommand::Kind::Exit)
+      unsaved_question = std::move(command);
+    return;
+  }
+  if (!unsaved_changes.refresh(project)) {
+    run_discarding_now(command, shell);
+    return;
+  }
+  unsaved_question = std::move(command);
+  // The question sizes itself in its first frame and shows in the next.
+  shell.request_repaint();
+}
+
+void PlantoraApp::run_discarding_now(const DiscardingCommand& command, ui::Shell& shell) {
+  switch (command.kind) {
+  case DiscardingCommand::Kind::NewProject:
+    new_project();
+    break;
+  case DiscardingCommand::Kind::Open:
+    open_project();
+    break;
+  case DiscardingCommand::Kind::OpenRecent:
+    open_project_from_path(command.path);
+    break;
+  case DiscardingCommand::Kind::Exit:
+    shell.close();
+    break;
+  }
+}
+
+void PlantoraApp::answer_unsaved_question(ui::Shell& shell) {
+  if (!unsaved_question)
+    return;
+  const UnsavedAnswer answer = show_unsaved_question(unsaved_question_text(current_file), shell);
+  if (answer == UnsavedAnswer::None)
+    return;
+  const DiscardingCommand command = *std::exchange(unsaved_question, std::nullopt);
+  shell.request_repaint();
+  if (answer == UnsavedAnswer::Cancel)
+    return;
+  // Goes on only when the save succeeded (a cancelled Save As saves nothing).
+  if (answer == UnsavedAnswer::Save) {
+    save_project();
+    if (unsaved_changes.refresh(project))
+      return;
+  }
+  run_discarding_now(command, shell);
 }
 
 void PlantoraApp::load_recent_files() {

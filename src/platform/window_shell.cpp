@@ -203,6 +203,14 @@ struct WindowShellAccess {
         shell.schedule_.input();
       });
     });
+    // The close control asks the application, which may keep the window open.
+    glfwSetWindowCloseCallback(window, [](GLFWwindow* w) {
+      guarded(w, [&](WindowShell& shell) {
+        glfwSetWindowShouldClose(w, GLFW_FALSE);
+        shell.close_requested_ = true;
+        shell.schedule_.input();
+      });
+    });
     glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) {
       guarded(w, [](WindowShell& shell) { shell.schedule_.input(); });
     });
@@ -317,6 +325,10 @@ struct WindowShellAccess {
         if (update) {
           update(shell);
         }
+        // A frame that did not take the close request leaves it to the shell.
+        if (std::exchange(shell.close_requested_, false)) {
+          glfwSetWindowShouldClose(handle.window, GLFW_TRUE);
+        }
         gui.render();
         ++shell.frames_drawn_;
         if (options.after_frame) {
@@ -371,6 +383,10 @@ void WindowShell::request_repaint_after(double seconds) {
 
 void WindowShell::close() {
   glfwSetWindowShouldClose(window_, GLFW_TRUE);
+}
+
+bool WindowShell::take_close_request() {
+  return std::exchange(close_requested_, false);
 }
 
 void WindowShell::set_clipboard_text(std::string_view text) {

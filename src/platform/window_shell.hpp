@@ -73,6 +73,7 @@ public:
   std::function<void()> frame_waker() override;
   void request_repaint_after(double seconds) override;
   void close() override;
+  bool take_close_request() override;
   void set_clipboard_text(std::string_view text) override;
   std::optional<std::string> clipboard_text() override;
   std::span<const ui::KeyEvent> key_events() const override { return frame_keys_; }
@@ -109,6 +110,8 @@ private:
   ui::InputEventQueue input_;
   ui::ImGuiInputFeed feed_;
   std::vector<ui::KeyEvent> frame_keys_;
+  // The close control was pressed and no frame has taken the request yet.
+  bool close_requested_ = false;
   // Why a GLFW callback failed since the loop last looked; a text of its own, so keeping it
   // needs no memory.
   const char* callback_failure_ = nullptr;

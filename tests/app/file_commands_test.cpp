@@ -59,7 +59,10 @@ TEST_F(FileCommandsTest, CancelledDialogsChangeNothing) {
   frame(); // the configuration panel's first frame synchronises the configuration
   const document::Project before = app.project;
 
+  // The room is not saved: Open asks first, and goes on to its dialog without saving.
   ctrl_key('O');
+  EXPECT_TRUE(dialogs.calls.empty());
+  answer("unsaved/dont_save");
   ASSERT_EQ(dialogs.calls.size(), 1u);
   EXPECT_FALSE(dialogs.calls[0].save);
   EXPECT_EQ(dialogs.calls[0].filters,

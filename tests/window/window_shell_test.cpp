@@ -179,6 +179,32 @@ TEST(WindowShell, DelayedRepaintsDrawFramesAndCloseEndsTheLoop) {
   EXPECT_EQ(frames, 8);
 }
 
+// The close control asks the frame: one that takes the request keeps the window, one that does
+// not take it lets the window close.
+TEST(WindowShell, TheFrameThatTakesACloseRequestDecidesWhetherTheWindowCloses) {
+  long frames = 0;
+  long kept_at = 0;
+  WindowOptions options;
+  options.max_frames = 200;
+  options.after_frame = [&](WindowShell& shell) {
+    if (frames == 3 || frames == 10)
+      testing::send_close_request(glfwGetX11Display(), glfwGetX11Window(shell.native_window()));
+    shell.request_repaint();
+  };
+  const auto outcome = run_window(options, [&]() -> FrameUpdate {
+    return [&](ui::Shell& shell) {
+      ++frames;
+      // The first request is taken and answered by keeping the window open.
+      if (kept_at == 0 && shell.take_close_request())
+        kept_at = frames;
+    };
+  });
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_GT(kept_at, 3);
+  EXPECT_GT(frames, 10);
+  EXPECT_LT(frames, 200) << "the second request did not close the window";
+}
+
 TEST(WindowShell, AQuickKeyTapBetweenTwoFramesStillCountsAsAPress) {
   std::vector<std::pair<bool, bool>> delete_pressed_down; // per frame
   GLFWkeyfun key_callback = nullptr;
