@@ -11,6 +11,7 @@
 #include "app/plantora_app.hpp"
 #include "bench_floor.hpp"
 #include "document/change_detector.hpp"
+#include "document/unsaved_changes.hpp"
 #include "support/autosave_hash.hpp"
 #include "support/siphash.hpp"
 #include "timed_frame.hpp"
@@ -203,6 +204,25 @@ void BM_AutosaveDetector(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
+
+// What a frame pays to learn that a write left the project as its file holds it (a click that
+// only selects, on a project just saved or opened): one walk of every value the file holds.
+// Once a change has been found, the check costs nothing until the next save. Arg: elements.
+void BM_UnsavedChangesAfterAWrite(benchmark::State& st) {
+  document::Project project = hashed_project(static_cast<int>(st.range(0)));
+  document::UnsavedChanges unsaved;
+  unsaved.mark_saved(project);
+  for (auto _ : st) {
+    project.current_floor_mut();
+    benchmark::DoNotOptimize(unsaved.refresh(project));
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+BENCHMARK(BM_UnsavedChangesAfterAWrite)
+    ->ArgName("elements")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_AutosaveHash)
     ->ArgName("elements")

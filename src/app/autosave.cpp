@@ -41,6 +41,7 @@ void PlantoraApp::run_autosave() {
     return;
   const std::filesystem::path path = *current_file;
   if (const auto saved = document::svj::save_project(project, path, wall_clock()); saved) {
+    unsaved_changes.mark_saved(project);
     util::log_info("plantora::app", "Auto-saved to: " + path_text(path));
   } else {
     // No status message and no retry: the next noticed change arms the step again.

@@ -63,14 +63,12 @@ void PlantoraApp::perform_undo() {
   // On the floor the action was recorded on, since element ids repeat across floors; that floor
   // is shown first, so that the change is seen.
   show_floor_of_next(history.undo_stack());
-  if (auto action = history.undo())
-    document::apply_undo_on_floors(*action, project.floors_mut());
+  document::undo_in_project(history, project);
 }
 
 void PlantoraApp::perform_redo() {
   show_floor_of_next(history.redo_stack());
-  if (auto action = history.redo())
-    document::apply_redo_on_floors(*action, project.floors_mut());
+  document::redo_in_project(history, project);
 }
 
 bool PlantoraApp::copy_selected(ui::Shell& shell) {
@@ -136,9 +134,13 @@ void PlantoraApp::delete_selected() {
     auto it = std::ranges::find(floor.elements, id, &drawing::Element::id);
     if (it == floor.elements.end())
       continue;
+    // The room goes at the next sync; its sensors come back with the element.
+    auto room = document::room_of_element(project, project.selected_floor_index, id);
     drawing::Element removed = std::move(*it);
     floor.elements.erase(it);
-    history.push(drawing::Action::remove(std::move(removed), floor.id));
+    drawing::Action action = drawing::Action::remove(std::move(removed), floor.id);
+    action.room = std::move(room);
+    history.push(std::move(action));
   }
   canvas.selected_id.reset();
   canvas.selected_ids.clear();

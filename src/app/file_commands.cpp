@@ -2,12 +2,15 @@
 
 #include "app/menu_model.hpp"
 #include "app/plantora_app.hpp"
+#include "document/opened_project.hpp"
 #include "document/recent_files.hpp"
 #include "document/svj.hpp"
+#include "util/atomic_file.hpp"
 #include "util/log.hpp"
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plantora::app {
@@ -45,6 +48,22 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
   return rooted_a == rooted_b && components(ta) == components(tb);
 }
 
+// Points to the copies of the earlier file that stopped saves left beside it, which may open
+// where the file does not: by name alone when they lie in its folder.
+std::string earlier_copies(const std::filesystem::path& path) {
+  const auto copies = util::backups_left(path);
+  if (copies.empty())
+    return {};
+  std::string names;
+  for (const auto& copy : copies) {
+    if (!names.empty())
+      names += ", ";
+    names += path_text(copy.parent_path() == path.parent_path() ? copy.filename() : copy);
+  }
+  return copies.size() == 1 ? " (an earlier copy is kept in " + names + ")"
+                            : " (earlier copies are kept in " + names + ")";
+}
+
 } // namespace
 
 void PlantoraApp::replace_project(document::Project next,
@@ -56,6 +75,7 @@ void PlantoraApp::replace_project(document::Project next,
   history = drawing::History{};
   current_file = std::move(file);
   preview.forget_readings(clock().now());
+  unsaved_changes.mark_saved(project);
 }
 
 void PlantoraApp::new_project() {
@@ -72,18 +92,22 @@ void PlantoraApp::open_project() {
 void PlantoraApp::open_project_from_path(const std::filesystem::path& path) {
   auto loaded = document::svj::load_project(path);
   if (!loaded) {
-    const std::string error = loaded.error().to_string();
+    const std::string error = loaded.error().to_string() + earlier_copies(path);
     set_status("Error opening file: " + error);
     util::log_error("plantora::app", "Failed to open project: " + error);
     return;
   }
+  const auto mended = document::mend_opened_project(*loaded);
   replace_project(std::move(*loaded), path);
   std::erase_if(recent_files, [&](const std::filesystem::path& p) { return same_path(p, path); });
   recent_files.insert(recent_files.begin(), path);
   if (recent_files.size() > RECENT_FILES_KEPT)
     recent_files.resize(RECENT_FILES_KEPT);
   save_recent_files();
-  set_status("Opened: " + path_text(path));
+  std::string opened = "Opened: " + path_text(path);
+  for (const std::string& note : mended)
+    opened += "; " + note;
+  set_status(std::move(opened));
 }
 
 void PlantoraApp::save_project() {
@@ -97,6 +121,7 @@ void PlantoraApp::save_project() {
 
 void PlantoraApp::save_project_to_path(const std::filesystem::path& path) {
   if (const auto saved = document::svj::save_project(project, path, wall_clock()); saved) {
+    unsaved_changes.mark_saved(project);
     set_status("Saved: " + path_text(path));
   } else {
     const std::string error = saved.error().to_string();
@@ -114,6 +139,58 @@ void PlantoraApp::save_project_as() {
   save_project_to_path(*path);
   // Also after a failed save: the next Save and the auto-save go to the chosen file.
   current_file = *path;
+}
+
+void PlantoraApp::run_discarding(DiscardingCommand command, ui::Shell& shell) {
+  if (unsaved_question) {
+    // Closing the window while the question is up: the question now stands before the exit.
+    if (command.kind == DiscardingCommand::Kind::Exit)
+      unsaved_question = std::move(command);
+    return;
+  }
+  if (!unsaved_changes.refresh(project)) {
+    run_discarding_now(command, shell);
+    return;
+  }
+  unsaved_question = std::move(command);
+  // The question sizes itself in its first frame and shows in the next.
+  shell.request_repaint();
+}
+
+void PlantoraApp::run_discarding_now(const DiscardingCommand& command, ui::Shell& shell) {
+  switch (command.kind) {
+  case DiscardingCommand::Kind::NewProject:
+    new_project();
+    break;
+  case DiscardingCommand::Kind::Open:
+    open_project();
+    break;
+  case DiscardingCommand::Kind::OpenRecent:
+    open_project_from_path(command.path);
+    break;
+  case DiscardingCommand::Kind::Exit:
+    shell.close();
+    break;
+  }
+}
+
+void PlantoraApp::answer_unsaved_question(ui::Shell& shell) {
+  if (!unsaved_question)
+    return;
+  const UnsavedAnswer answer = show_unsaved_question(unsaved_question_text(current_file), shell);
+  if (answer == UnsavedAnswer::None)
+    return;
+  const DiscardingCommand command = *std::exchange(unsaved_question, std::nullopt);
+  shell.request_repaint();
+  if (answer == UnsavedAnswer::Cancel)
+    return;
+  // Goes on only when the save succeeded (a cancelled Save As saves nothing).
+  if (answer == UnsavedAnswer::Save) {
+    save_project();
+    if (unsaved_changes.refresh(project))
+      return;
+  }
+  run_discarding_now(command, shell);
 }
 
 void PlantoraApp::load_recent_files() {

@@ -1,18 +1,15 @@
 #include "app/floor_commands.hpp"
 
+#include "document/floor_ids.hpp"
+
 #include <algorithm>
 
 namespace plantora::app {
 
 void add_floor(document::Project& project) {
   // A repeated id would share one archive member and one configuration entry with another floor.
-  std::size_t n = project.floors().size() + 1;
-  auto taken = [&](const std::string& id) {
-    return std::ranges::any_of(project.floors(), [&](const auto& f) { return f.id == id; });
-  };
-  while (taken("floor_" + std::to_string(n)))
-    ++n;
-  const std::string id = "floor_" + std::to_string(n);
+  const std::size_t n = document::FloorIdPicker(project).next_number();
+  const std::string id = document::FloorIdPicker::floor_id(n);
   const std::string name = "Floor " + std::to_string(n);
   project.floors_mut().emplace_back(id, name);
   document::FloorConfig config;
@@ -23,12 +20,13 @@ void add_floor(document::Project& project) {
   project.selected_floor_index = project.floors().size() - 1;
 }
 
-bool delete_current_floor(document::Project& project) {
+bool delete_current_floor(document::Project& project, drawing::History& history) {
   if (project.floors().size() < 2)
     return false;
   const std::size_t index = std::min(project.selected_floor_index, project.floors().size() - 1);
   const auto at = static_cast<std::ptrdiff_t>(index);
   auto& floors = project.floors_mut();
+  history.drop_floor(floors[index].id);
   floors.erase(floors.begin() + at);
   if (index < project.config().floors.size()) {
     auto& configs = project.config_mut().floors;

@@ -73,11 +73,12 @@ const std::array<ShortcutSection, 5> SHORTCUT_SECTIONS = {{
        {"H", "Pan Tool"}}},
      6},
     {"Drawing",
-     {{{"Double-click", "Finish Polygon/Bezier"},
-       {"Right-click", "Finish Polygon/Bezier"},
+     {{{"Click first point", "Close Polygon"},
+       {"Double-click", "Finish Bezier"},
+       {"Right-click", "Finish Bezier / Discard Polygon"},
        {"Escape", "Cancel Drawing"},
        {"Drag handle", "Resize/Rotate"}}},
-     4},
+     5},
     {"View", {{{"Scroll", "Zoom In/Out"}, {"Middle-drag", "Pan Canvas"}}}, 2},
 }};
 

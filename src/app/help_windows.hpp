@@ -21,7 +21,7 @@ struct ShortcutSection {
   std::size_t count;
 };
 
-// The reference card, fixed text: it names some keys that nothing binds.
+// The reference card, fixed text.
 extern const std::array<ShortcutSection, 5> SHORTCUT_SECTIONS;
 
 inline constexpr std::string_view PRODUCT_VERSION = "0.1.0";

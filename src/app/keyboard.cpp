@@ -18,6 +18,11 @@ KeyboardRequests keyboard_requests(const KeyboardInput& in, bool has_primary_sel
     out.paste = true;
   out.save = in.save;
   out.open = in.open;
+  out.new_project = in.new_project;
+  out.lock = editing && in.lock;
+  out.unlock = editing && in.unlock;
+  out.group = editing && in.group;
+  out.ungroup = editing && in.ungroup;
   out.undo = editing && in.undo;
   out.redo = editing && in.redo;
   if (editing) {
@@ -59,6 +64,15 @@ KeyboardInput read_keyboard_input(std::span<const ui::KeyEvent> events, bool tex
       in.backspace = true;
     }
     if (command) {
+      // The menus' Ctrl+N, Ctrl+L, Ctrl+Shift+L, Ctrl+G and Ctrl+Shift+G, with no other modifier.
+      if (!e.held(Alt) && (super_is_command || !e.held(Super))) {
+        const bool shift = e.held(Shift);
+        in.new_project |= e.letter == 'N' && !shift;
+        in.lock |= e.letter == 'L' && !shift;
+        in.unlock |= e.letter == 'L' && shift;
+        in.group |= e.letter == 'G' && !shift;
+        in.ungroup |= e.letter == 'G' && shift;
+      }
       switch (e.letter) {
       case 'C':
         in.copy_key = true;

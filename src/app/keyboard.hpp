@@ -27,6 +27,8 @@ struct KeyboardInput {
   bool paste_key = false;
   // S, O, Z and Y with the command modifier.
   bool save = false, open = false, undo = false, redo = false;
+  // N, L and G with the command modifier alone; L and G with Shift too.
+  bool new_project = false, lock = false, unlock = false, group = false, ungroup = false;
   bool delete_key = false, backspace = false;
   // Tool letters V, R, P, L, H and B without the command modifier, by the letter the layout
   // prints on the key.
@@ -44,11 +46,17 @@ struct KeyboardRequests {
   // Paste, once the system clipboard is found to hold text.
   bool paste = false;
   bool remove = false;
+  // Each still subject to its menu item's enabling rule.
+  bool lock = false;
+  bool unlock = false;
+  bool group = false;
+  bool ungroup = false;
+  bool new_project = false;
   bool operator==(const KeyboardRequests&) const = default;
 };
 
-// The guards: editing keys are ignored while a text field has the focus; Ctrl+S and Ctrl+O act
-// always; tool letters only without the command modifier.
+// The guards: editing keys are ignored while a text field has the focus; Ctrl+S, Ctrl+O and
+// Ctrl+N act always; tool letters only without the command modifier.
 KeyboardRequests keyboard_requests(const KeyboardInput& in, bool has_primary_selection,
                                    bool clipboard_nonempty);
 

@@ -45,7 +45,7 @@ bool menu(const char* title) {
   return open;
 }
 
-void show_recent_files_menu(PlantoraApp& app) {
+void show_recent_files_menu(PlantoraApp& app, ui::Shell& shell) {
   if (app.recent_files.empty()) {
     ImGui::TextUnformatted("No recent files");
     probe_item("menu/No recent files", "No recent files");
@@ -59,7 +59,7 @@ void show_recent_files_menu(PlantoraApp& app) {
       ImGui::SetTooltip("%s", path_text(entries[i]).c_str());
     ImGui::PopID();
     if (clicked)
-      app.open_project_from_path(entries[i]);
+      app.run_discarding({DiscardingCommand::Kind::OpenRecent, entries[i]}, shell);
   }
   ImGui::Separator();
   if (item("Clear Recent Files"))
@@ -67,13 +67,14 @@ void show_recent_files_menu(PlantoraApp& app) {
 }
 
 void show_file_menu(PlantoraApp& app, ui::Shell& shell) {
+  using Kind = DiscardingCommand::Kind;
   if (item("New Project"))
-    app.new_project();
+    app.run_discarding({Kind::NewProject}, shell);
   ImGui::Separator();
   if (item("Open... (Ctrl+O)"))
-    app.open_project();
+    app.run_discarding({Kind::Open}, shell);
   if (menu("Recent Files")) {
-    show_recent_files_menu(app);
+    show_recent_files_menu(app, shell);
     ImGui::EndMenu();
   }
   if (item("Save (Ctrl+S)"))
@@ -98,7 +99,7 @@ void show_file_menu(PlantoraApp& app, ui::Shell& shell) {
     app.export_json();
   ImGui::Separator();
   if (item("Exit"))
-    shell.close();
+    app.run_discarding({Kind::Exit}, shell);
 }
 
 void show_edit_menu(PlantoraApp& app, ui::Shell& shell) {

@@ -3,6 +3,7 @@
 #include "app/help_windows.hpp"
 #include "app/keyboard.hpp"
 #include "app/layers_window.hpp"
+#include "app/menu_model.hpp"
 #include "app/menus.hpp"
 #include "app/properties_panel.hpp"
 #include "app/status_bar.hpp"
@@ -42,6 +43,7 @@ PlantoraApp::PlantoraApp(AppEnvironment env)
       env_(std::move(env)), background_worker_(make_background_worker(env_)) {
   reset_canvas();
   load_recent_files();
+  unsaved_changes.mark_saved(project);
 }
 
 void PlantoraApp::set_status(std::string message) {
@@ -58,7 +60,11 @@ void PlantoraApp::update(ui::Shell& shell) {
   // Floors change in the panels before the canvas, and may between frames: both are looked for,
   // so that no command acts on ids picked on another floor.
   follow_current_floor();
-  handle_keyboard(shell);
+  if (shell.take_close_request())
+    run_discarding({DiscardingCommand::Kind::Exit}, shell);
+  // The question is modal: its keys are its own.
+  if (!unsaved_question)
+    handle_keyboard(shell);
 
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const float menu_height = show_menu_bar(*this, shell);
@@ -67,6 +73,7 @@ void PlantoraApp::update(ui::Shell& shell) {
   show_toolbar(canvas_settings, dark_mode, tool_top, tool_height);
   const float status_height = status_bar_height();
   const float status_top = vp->Pos.y + vp->Size.y - status_height;
+  const bool unsaved_shown = unsaved_changes.refresh(project);
   show_status_bar(*this, status_top, status_height);
   expire_status();
 
@@ -101,8 +108,12 @@ void PlantoraApp::update(ui::Shell& shell) {
   show_sensor_dialogs();
   if (about_window_open)
     show_about_window(about_window_open, dark_mode, shell);
+  answer_unsaved_question(shell);
   run_zoom_requests();
   run_autosave();
+  // The status bar, drawn before the canvas, marks a change made since in the next frame.
+  if (unsaved_changes.refresh(project) != unsaved_shown)
+    shell.request_repaint();
   // A window moved into view is drawn there at once.
   if (window_fitter_.fit_opened_windows())
     shell.request_repaint();
@@ -141,7 +152,7 @@ void PlantoraApp::handle_keyboard(ui::Shell& shell) {
   if (req.save)
     save_project();
   if (req.open)
-    open_project();
+    run_discarding({DiscardingCommand::Kind::Open}, shell);
   if (req.undo)
     perform_undo();
   if (req.redo)
@@ -155,6 +166,21 @@ void PlantoraApp::handle_keyboard(ui::Shell& shell) {
     paste();
   if (req.remove)
     delete_selected();
+  // Each as its menu item would be enabled at that moment.
+  const auto enabled = [this](MenuEntry EditMenu::*entry) {
+    return (edit_menu(*this).*entry).enabled;
+  };
+  if (req.lock && enabled(&EditMenu::lock))
+    lock_selected(true);
+  if (req.unlock && enabled(&EditMenu::unlock))
+    lock_selected(false);
+  if (req.group && enabled(&EditMenu::group))
+    group_selected();
+  if (req.ungroup && enabled(&EditMenu::ungroup))
+    ungroup_selected();
+  // Last: the frame's edits land in the project before it may go.
+  if (req.new_project)
+    run_discarding({DiscardingCommand::Kind::NewProject}, shell);
 }
 
 void PlantoraApp::expire_status() {

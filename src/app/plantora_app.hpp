@@ -2,9 +2,11 @@
 // The application object: owns every piece of state of the UI thread.
 
 #include "app/shown_floor.hpp"
+#include "app/unsaved_question.hpp"
 #include "app/window_fit.hpp"
 #include "document/change_detector.hpp"
 #include "document/project.hpp"
+#include "document/unsaved_changes.hpp"
 #include "drawing/history.hpp"
 #include "drawing/shape.hpp"
 #include "imaging/background_worker.hpp"
@@ -104,6 +106,9 @@ public:
   void save_project_as();
   void clear_recent_files();
   void save_recent_files();
+  // New Project, Open, a recent file and Exit as the user asks for them: at once while the
+  // project holds nothing unsaved, otherwise once "Save changes to …?" has been answered.
+  void run_discarding(DiscardingCommand command, ui::Shell& shell);
 
   // Imports (import_commands.cpp, background_commands.cpp).
   void import_svg_as_elements();
@@ -125,6 +130,10 @@ public:
   std::optional<std::pair<std::string, util::Instant>> status;
   std::vector<std::filesystem::path> recent_files;
   ui::CanvasSettings canvas_settings;
+  // Changes the current file does not hold (file_commands.cpp marks what was saved or opened).
+  document::UnsavedChanges unsaved_changes;
+  // The command waiting for the answer to "Save changes to …?"; the question shows meanwhile.
+  std::optional<DiscardingCommand> unsaved_question;
 
   bool properties_panel_open = true;
   bool layers_window_open = false;
@@ -204,6 +213,8 @@ private:
   // floor it began on, and the selection, made there, is emptied.
   void follow_current_floor();
   void handle_keyboard(ui::Shell& shell);
+  void run_discarding_now(const DiscardingCommand& command, ui::Shell& shell);
+  void answer_unsaved_question(ui::Shell& shell);
   void expire_status();
   void show_configuration_panel_area(ui::Shell& shell, float top, float height);
   void show_canvas_area(float left, float top, float width, float height);

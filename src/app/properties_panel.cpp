@@ -64,7 +64,7 @@ void show_floor_selector(PlantoraApp& app) {
   ImGui::SameLine();
   if (button("-", "Delete current floor", project.floors().size() >= 2)) {
     const std::string deleted = project.current_floor().id;
-    if (delete_current_floor(project)) {
+    if (delete_current_floor(project, app.history)) {
       app.preview.drop_floor(deleted);
       app.set_status("Deleted floor");
     }

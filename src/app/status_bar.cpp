@@ -16,11 +16,12 @@ namespace {
 constexpr auto MESSAGE_LIFETIME = std::chrono::seconds(5);
 }
 
-std::string file_field(const std::optional<std::filesystem::path>& current_file) {
+std::string file_field(const std::optional<std::filesystem::path>& current_file, bool unsaved) {
+  const std::string mark = unsaved ? " *" : "";
   if (!current_file)
-    return "Unsaved";
+    return "Unsaved" + mark;
   const auto name = current_file->filename();
-  return name.empty() ? "Unknown" : path_text(name);
+  return (name.empty() ? "Unknown" : path_text(name)) + mark;
 }
 
 std::string zoom_field(float zoom) {
@@ -45,7 +46,7 @@ bool status_message_expired(const StatusMessage& status, util::Instant now) {
 std::vector<std::string> status_bar_fields(const PlantoraApp& app, util::Instant now) {
   const auto& floor = app.project.current_floor();
   std::vector<std::string> fields = {
-      file_field(app.current_file),
+      file_field(app.current_file, app.unsaved_changes.any()),
       "Floor: " + floor.name,
       "Elements: " + std::to_string(floor.elements.size()),
       std::string("Tool: ") + tool_display_name(app.canvas_settings.tool),

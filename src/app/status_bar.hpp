@@ -16,8 +16,9 @@ class PlantoraApp;
 
 using StatusMessage = std::optional<std::pair<std::string, util::Instant>>;
 
-// "Unsaved", the file name, or "Unknown" when the path has none.
-std::string file_field(const std::optional<std::filesystem::path>& current_file);
+// "Unsaved", the file name, or "Unknown" when the path has none; followed by " *" while the
+// project holds changes its file does not.
+std::string file_field(const std::optional<std::filesystem::path>& current_file, bool unsaved);
 // "Zoom: 33%".
 std::string zoom_field(float zoom);
 // Shown while less than 5 whole seconds old, or while the clock reads before it was set.

@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace plantora::platform {
 
@@ -111,6 +115,26 @@ std::string header_line(const std::string& name, const std::string& value) {
   return name + ": " + value;
 }
 
+struct HeaderListFree {
+  void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, HeaderListFree>;
+
+// The request's headers as curl takes them, freed whatever ends the request. None when a line
+// could not be added: a request is never sent without one of its headers, its token least of all.
+std::optional<HeaderList>
+header_list(const std::vector<std::pair<std::string, std::string>>& headers, HeaderAppend append) {
+  HeaderList list;
+  for (const auto& [name, value] : headers) {
+    curl_slist* longer = append(list.get(), header_line(name, value).c_str());
+    if (!longer)
+      return std::nullopt;
+    (void)list.release(); // the same list, grown, or the first node
+    list.reset(longer);
+  }
+  return list;
+}
+
 preview::HttpFailure kind_of(CURLcode code) {
   switch (code) {
   case CURLE_OPERATION_TIMEDOUT:
@@ -135,7 +159,10 @@ void init_curl_globally() {
 
 CurlHttpClient::CurlHttpClient(CurlOptions options, std::shared_ptr<const std::atomic<bool>> stop)
     : curl_(curl_easy_init()), multi_(curl_multi_init()), options_(std::move(options)),
-      stop_(std::move(stop)) {}
+      stop_(std::move(stop)) {
+  if (!options_.append_header)
+    options_.append_header = curl_slist_append;
+}
 
 CurlHttpClient::~CurlHttpClient() {
   if (curl_)
@@ -163,16 +190,17 @@ CurlHttpClient::get(const preview::HttpRequest& request) {
     t.max_body = options_.max_body;
     curl_easy_reset(curl);
     char error_text[CURL_ERROR_SIZE] = {};
-    curl_slist* headers = nullptr;
-    if (same_host)
-      for (const auto& [name, value] : request.headers)
-        headers = curl_slist_append(headers, header_line(name, value).c_str());
+    auto headers = same_host ? header_list(request.headers, options_.append_header)
+                             : std::optional(HeaderList());
+    if (!headers)
+      return std::unexpected(
+          preview::HttpError{preview::HttpFailure::Other, std::string(util::out_of_memory)});
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
     const long left = std::max<long>(1, static_cast<long>((options_.timeout - elapsed).count()));
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers->get());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
@@ -185,7 +213,6 @@ CurlHttpClient::get(const preview::HttpRequest& request) {
     if (!options_.ca_file.empty())
       curl_easy_setopt(curl, CURLOPT_CAINFO, options_.ca_file.c_str());
     const CURLcode code = perform(static_cast<CURLM*>(multi_), curl, stop_.get());
-    curl_slist_free_all(headers);
 
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -11,13 +11,20 @@
 #include <memory>
 #include <string>
 
+struct curl_slist;
+
 namespace plantora::platform {
+
+// Adds one line to a request's header list as `curl_slist_append` does: NULL when it could not,
+// the list then left as it was.
+using HeaderAppend = curl_slist* (*)(curl_slist* list, const char* line);
 
 struct CurlOptions {
   std::chrono::milliseconds timeout{10'000}; // connect to end of body, per request
   std::size_t max_body = 1 << 20;
   int max_redirects = 5;
-  std::string ca_file; // extra trust for tests; empty: the system's store
+  std::string ca_file;                  // extra trust for tests; empty: the system's store
+  HeaderAppend append_header = nullptr; // for tests that make it fail; null: curl's own
 };
 
 class CurlHttpClient final : public preview::HttpClient {

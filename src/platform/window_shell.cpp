@@ -6,6 +6,7 @@
 
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <chrono>
@@ -162,12 +163,20 @@ struct WindowShellAccess {
     glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int entered) {
       guarded(w, [&](WindowShell& shell) {
         ImGui_ImplGlfw_CursorEnterCallback(w, entered);
+        // Entering reports a position of its own.
+        if (!entered)
+          shell.input_.push(ui::PointerEvent{.pos = {}, .left = true});
         shell.schedule_.input();
       });
     });
-    // ImGui reads the pointer position itself each frame; moving only needs a frame.
-    glfwSetCursorPosCallback(window, [](GLFWwindow* w, double, double) {
-      guarded(w, [](WindowShell& shell) { shell.schedule_.input(); });
+    // The position goes in order with the buttons: the backend's live reading would put a press
+    // where the pointer is when the frame is drawn.
+    glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
+      guarded(w, [&](WindowShell& shell) {
+        shell.input_.push(ui::PointerEvent{
+            {static_cast<float>(x / shell.scale_), static_cast<float>(y / shell.scale_)}});
+        shell.schedule_.input();
+      });
     });
     glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int) {
       guarded(w, [&](WindowShell& shell) {
@@ -177,7 +186,7 @@ struct WindowShellAccess {
     });
     glfwSetScrollCallback(window, [](GLFWwindow* w, double dx, double dy) {
       guarded(w, [&](WindowShell& shell) {
-        ImGui_ImplGlfw_ScrollCallback(w, dx, dy);
+        shell.input_.push(ui::WheelEvent{{static_cast<float>(dx), static_cast<float>(dy)}});
         shell.schedule_.input();
       });
     });
@@ -191,6 +200,14 @@ struct WindowShellAccess {
     glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) {
       guarded(w, [&](WindowShell& shell) {
         shell.input_.push(ui::CharEvent{static_cast<char32_t>(c)});
+        shell.schedule_.input();
+      });
+    });
+    // The close control asks the application, which may keep the window open.
+    glfwSetWindowCloseCallback(window, [](GLFWwindow* w) {
+      guarded(w, [&](WindowShell& shell) {
+        glfwSetWindowShouldClose(w, GLFW_FALSE);
+        shell.close_requested_ = true;
         shell.schedule_.input();
       });
     });
@@ -211,7 +228,7 @@ struct WindowShellAccess {
 
   // Takes this frame's share of the waiting input; the rest asks for the frame after.
   static std::vector<ui::InputEvent> take_frame_input(WindowShell& shell) {
-    auto events = shell.input_.take_frame();
+    auto events = shell.input_.take_frame(ImGui::GetIO().MouseDragThreshold);
     shell.frame_keys_.clear();
     for (const auto& e : events)
       if (const auto* key = std::get_if<ui::KeyEvent>(&e))
@@ -300,13 +317,17 @@ struct WindowShellAccess {
         shell.schedule_.begin_frame(now);
         shell.frame_started_ = now;
         const auto events = take_frame_input(shell);
-        // After the backend's own input pass, which reads the buttons' live states.
+        // After the backend's own input pass, which reads the pointer's live state.
         gui.begin_frame(shell.scale_, [&](ImGuiIO& io) {
           shell.feed_.apply(events, io);
-          shell.feed_.write_buttons(io);
+          shell.feed_.write_pointer(io);
         });
         if (update) {
           update(shell);
+        }
+        // A frame that did not take the close request leaves it to the shell.
+        if (std::exchange(shell.close_requested_, false)) {
+          glfwSetWindowShouldClose(handle.window, GLFW_TRUE);
         }
         gui.render();
         ++shell.frames_drawn_;
@@ -362,6 +383,10 @@ void WindowShell::request_repaint_after(double seconds) {
 
 void WindowShell::close() {
   glfwSetWindowShouldClose(window_, GLFW_TRUE);
+}
+
+bool WindowShell::take_close_request() {
+  return std::exchange(close_requested_, false);
 }
 
 void WindowShell::set_clipboard_text(std::string_view text) {

@@ -73,6 +73,7 @@ public:
   std::function<void()> frame_waker() override;
   void request_repaint_after(double seconds) override;
   void close() override;
+  bool take_close_request() override;
   void set_clipboard_text(std::string_view text) override;
   std::optional<std::string> clipboard_text() override;
   std::span<const ui::KeyEvent> key_events() const override { return frame_keys_; }
@@ -104,10 +105,13 @@ private:
     std::atomic<bool> wake{false};
   };
   std::shared_ptr<Waker> waker_ = std::make_shared<Waker>();
-  // Keys, buttons and typed text wait here for the frames that hand them to ImGui and the app.
+  // Keys, buttons, pointer moves, the wheel and typed text wait here for the frames that hand
+  // them to ImGui and the app.
   ui::InputEventQueue input_;
   ui::ImGuiInputFeed feed_;
   std::vector<ui::KeyEvent> frame_keys_;
+  // The close control was pressed and no frame has taken the request yet.
+  bool close_requested_ = false;
   // Why a GLFW callback failed since the loop last looked; a text of its own, so keeping it
   // needs no memory.
   const char* callback_failure_ = nullptr;

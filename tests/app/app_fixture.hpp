@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plantora::testing {
@@ -30,6 +31,7 @@ public:
   void request_repaint() override { ++repaints; }
   void request_repaint_after(double seconds) override { delayed_repaints.push_back(seconds); }
   void close() override { closed = true; }
+  bool take_close_request() override { return std::exchange(close_requested, false); }
   void set_clipboard_text(std::string_view text) override { clipboard.emplace_back(text); }
   std::optional<std::string> clipboard_text() override {
     ++clipboard_reads;
@@ -46,6 +48,7 @@ public:
   std::shared_ptr<std::atomic<int>> wakes = std::make_shared<std::atomic<int>>(0);
   std::vector<double> delayed_repaints;
   bool closed = false;
+  bool close_requested = false; // the window's close control was pressed
   std::vector<std::string> clipboard;
   std::vector<std::string> urls;
   // What another program left on the system clipboard; none when it holds no text.
@@ -129,7 +132,7 @@ protected:
   // One frame, with its share of the queued input (the window shell's queue and feed).
   void frame() {
     probe.items.clear();
-    const auto events = input.take_frame();
+    const auto events = input.take_frame(imgui.io().MouseDragThreshold);
     shell.keys.clear();
     for (const auto& e : events)
       if (const auto* key = std::get_if<ui::KeyEvent>(&e))
@@ -221,6 +224,13 @@ protected:
     }
     imgui.mouse_button(0, false);
     frame();
+  }
+
+  // Clicks a button of "Save changes to …?" ("unsaved/save", "unsaved/dont_save",
+  // "unsaved/cancel") once the question shows: it sizes itself in its first frame.
+  void answer(std::string_view button) {
+    frame();
+    click(button);
   }
 
   // Opens a menu of the bar: one frame to lay the bar out, then a click on its title.

@@ -183,6 +183,38 @@ TEST_F(EditCommands, LockUnlockGroupUngroupStatusTexts) {
   EXPECT_TRUE(app.history.undo_stack().empty());
 }
 
+// Ctrl+L, Ctrl+Shift+L, Ctrl+G and Ctrl+Shift+G run their Edit menu items, and only while the
+// item would be enabled.
+TEST_F(EditCommands, TheMenusShortcutsRunTheirCommandsWhileTheItemIsEnabled) {
+  namespace m = ui::mods;
+  floor().elements = {rect_element("room_1", "A", 0, 0), rect_element("room_2", "B", 0, 0)};
+  select({"room_1", "room_2"});
+  frame();
+  tap('L', m::Control);
+  EXPECT_TRUE(floor().elements[0].locked && floor().elements[1].locked);
+  EXPECT_EQ(app.status->first, "Locked 2 element(s)");
+  app.status.reset();
+  tap('L', m::Control); // all locked: the item is disabled
+  EXPECT_FALSE(app.status);
+  tap('L', m::Control | m::Shift);
+  EXPECT_FALSE(floor().elements[0].locked || floor().elements[1].locked);
+  EXPECT_EQ(app.status->first, "Unlocked 2 element(s)");
+
+  tap('G', m::Control);
+  EXPECT_EQ(app.status->first, "Grouped 2 elements");
+  ASSERT_TRUE(floor().elements[0].group_id);
+  tap('G', m::Control | m::Shift);
+  EXPECT_EQ(app.status->first, "Ungrouped 2 element(s)");
+  EXPECT_FALSE(floor().elements[0].group_id || floor().elements[1].group_id);
+
+  app.status.reset();
+  select({"room_1"});
+  tap('G', m::Control); // one element: the item is disabled
+  tap('G', m::Control | m::Shift);
+  EXPECT_FALSE(app.status);
+  EXPECT_FALSE(floor().elements[0].group_id);
+}
+
 TEST_F(EditCommands, GroupIdsAreSystemUuids) {
   app::PlantoraApp real(app::AppEnvironment{.clock = &clock, .recent_files_path = {}});
   auto& f = real.project.current_floor_mut();

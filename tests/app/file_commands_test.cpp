@@ -59,7 +59,10 @@ TEST_F(FileCommandsTest, CancelledDialogsChangeNothing) {
   frame(); // the configuration panel's first frame synchronises the configuration
   const document::Project before = app.project;
 
+  // The room is not saved: Open asks first, and goes on to its dialog without saving.
   ctrl_key('O');
+  EXPECT_TRUE(dialogs.calls.empty());
+  answer("unsaved/dont_save");
   ASSERT_EQ(dialogs.calls.size(), 1u);
   EXPECT_FALSE(dialogs.calls[0].save);
   EXPECT_EQ(dialogs.calls[0].filters,
@@ -171,6 +174,41 @@ TEST_F(FileCommandsTest, AnArchiveWithoutFloorsLeavesEverythingAsItWas) {
   EXPECT_FALSE(app.current_file);
   EXPECT_EQ(app.recent_files, std::vector<fs::path>{dir()});
   EXPECT_FALSE(fs::exists(recent_list()));
+}
+
+// A project cut short by a stopped save does not open; the error points to the whole copies that
+// such saves left beside it, which open.
+TEST_F(FileCommandsTest, AFailedOpenNamesTheEarlierCopiesBesideTheFile) {
+  const fs::path file = dir() / "plan.svj";
+  ASSERT_TRUE(document::svj::save_project(app.project, file, wall_clock));
+  const std::string whole = read_text(file);
+  write_bytes(file, whole.substr(0, 700));
+  write_bytes(dir() / "plan.svj~", whole);
+
+  app.open_project_from_path(file);
+  const std::string one = " (an earlier copy is kept in plan.svj~)";
+  EXPECT_TRUE(status_text().starts_with("Error opening file: I/O error: ")) << status_text();
+  EXPECT_TRUE(status_text().ends_with(one)) << status_text();
+  const auto logged = errors();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_TRUE(logged[0].ends_with(one)) << logged[0];
+
+  // A folder of a backup name is no copy; a link is followed to where the copies lie.
+  write_bytes(dir() / "plan.svj~2", whole);
+  fs::create_directory(dir() / "plan.svj~1");
+  app.open_project_from_path(file);
+  EXPECT_TRUE(status_text().ends_with(" (earlier copies are kept in plan.svj~, plan.svj~2)"))
+      << status_text();
+  fs::create_directory(dir() / "elsewhere");
+  fs::create_symlink(file, dir() / "elsewhere" / "link.svj");
+  app.open_project_from_path(dir() / "elsewhere" / "link.svj");
+  EXPECT_TRUE(status_text().ends_with(" (earlier copies are kept in " +
+                                      (dir() / "plan.svj~").string() + ", " +
+                                      (dir() / "plan.svj~2").string() + ")"))
+      << status_text();
+
+  app.open_project_from_path(dir() / "plan.svj~");
+  EXPECT_EQ(status_text(), "Opened: " + (dir() / "plan.svj~").string());
 }
 
 TEST_F(FileCommandsTest, ADeletedRecentEntryShowsAnIoErrorAndStaysListed) {

@@ -51,8 +51,21 @@ TEST(KeyboardRequests, FromTheKeyEventsOfAFrame) {
       {"Ctrl+C in a text field", {ctrl('C')}, true, true, true, {}},
       {"Ctrl+V in a text field", {ctrl('V')}, true, true, true, {}},
       {"Shift+Delete in a text field", {ev(k::Delete, m::Shift)}, true, true, true, {}},
+      {"Ctrl+N in a text field", {ctrl('N')}, true, false, false, {.new_project = true}},
+      {"Ctrl+L in a text field", {ctrl('L')}, true, true, false, {}},
+      {"Ctrl+G in a text field", {ctrl('G')}, true, true, false, {}},
+      {"Ctrl+Shift+G in a text field", {ev('G', m::Control | m::Shift)}, true, true, false, {}},
       // Bindings and their modifiers.
       {"Ctrl+Z", {ctrl('Z')}, false, false, false, {.undo = true}},
+      {"Ctrl+N", {ctrl('N')}, false, false, false, {.new_project = true}},
+      {"Ctrl+Shift+N", {ev('N', m::Control | m::Shift)}, false, false, false, {}},
+      {"Ctrl+L", {ctrl('L')}, false, false, false, {.lock = true}},
+      {"Ctrl+Shift+L", {ev('L', m::Control | m::Shift)}, false, false, false, {.unlock = true}},
+      {"Ctrl+G", {ctrl('G')}, false, false, false, {.group = true}},
+      {"Ctrl+Shift+G", {ev('G', m::Control | m::Shift)}, false, false, false, {.ungroup = true}},
+      // AltGr is Ctrl+Alt: it types letters.
+      {"Ctrl+Alt+L", {ev('L', m::Control | m::Alt)}, false, false, false, {}},
+
       {"Ctrl+Shift+Z", {ev('Z', m::Control | m::Shift)}, false, false, false, {.undo = true}},
       {"Ctrl+Y", {ctrl('Y')}, false, false, false, {.redo = true}},
       {"Z alone", {ev('Z')}, false, false, false, {}},
@@ -148,6 +161,8 @@ TEST(KeyboardRequests, FromTheKeyEventsOfAFrame) {
       {"Super+R off macOS", {ev('R', m::Super)}, false, false, false, {.tool = Tool::Rectangle}},
       {"Cmd+Z on macOS", {ev('Z', m::Super)}, false, false, false, {.undo = true}, true},
       {"Cmd+R on macOS", {ev('R', m::Super)}, false, false, false, {}, true},
+      {"Cmd+G on macOS", {ev('G', m::Super)}, false, false, false, {.group = true}, true},
+      {"Ctrl+Super+G off macOS", {ev('G', m::Control | m::Super)}, false, false, false, {}},
       {"Ctrl+Z on macOS", {ctrl('Z')}, false, false, false, {.undo = true}, true},
   };
   for (const auto& c : cases) {

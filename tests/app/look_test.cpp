@@ -106,9 +106,11 @@ TEST_F(AppTest, MissingFontFilesFallBackToTheDefaultFontAndKeyLetters) {
 }
 
 TEST(StatusBarFields, FileAndZoomTexts) {
-  EXPECT_EQ(app::file_field(std::nullopt), "Unsaved");
-  EXPECT_EQ(app::file_field(std::filesystem::path("/any/folder/house.svj")), "house.svj");
-  EXPECT_EQ(app::file_field(std::filesystem::path("/")), "Unknown");
+  EXPECT_EQ(app::file_field(std::nullopt, false), "Unsaved");
+  EXPECT_EQ(app::file_field(std::filesystem::path("/any/folder/house.svj"), false), "house.svj");
+  EXPECT_EQ(app::file_field(std::filesystem::path("/"), false), "Unknown");
+  EXPECT_EQ(app::file_field(std::nullopt, true), "Unsaved *");
+  EXPECT_EQ(app::file_field(std::filesystem::path("/any/folder/house.svj"), true), "house.svj *");
   const std::pair<float, const char*> zooms[] = {
       {1.0f, "Zoom: 100%"}, {0.333f, "Zoom: 33%"}, {10.0f, "Zoom: 1000%"}, {0.35f, "Zoom: 35%"}};
   for (const auto& [zoom, text] : zooms)

@@ -1,3 +1,5 @@
+#include "app/help_windows.hpp"
+#include "app/keyboard.hpp"
 #include "app/menu_model.hpp"
 #include "app_fixture.hpp"
 #include "document/recent_files.hpp"
@@ -182,6 +184,7 @@ TEST_F(AppTest, NewProjectResetsTheDocumentAndKeepsClipboardAndStatus) {
   app.set_status("kept");
   open_menu("File");
   click("menu/New Project");
+  answer("unsaved/dont_save");
   EXPECT_EQ(app.project.current_floor().name, "Ground Floor");
   EXPECT_TRUE(app.project.current_floor().elements.empty());
   EXPECT_FALSE(app.canvas.selected_id);
@@ -252,6 +255,60 @@ TEST_F(AppTest, HelpWindowsOpenAndClose) {
   EXPECT_TRUE(app.shortcuts_window_open);
   frame();
   EXPECT_TRUE(probe.has("shortcuts/window"));
+}
+
+// A keystroke text of the card or a menu label ("Ctrl+Shift+G") as the key event it names.
+std::optional<ui::KeyEvent> keystroke(std::string_view text) {
+  int mods = 0;
+  for (const auto& [name, bit] :
+       {std::pair{"Ctrl+", ui::mods::Control}, {"Shift+", ui::mods::Shift}})
+    if (text.starts_with(name)) {
+      mods |= bit;
+      text.remove_prefix(std::string_view(name).size());
+    }
+  if (!(mods & ui::mods::Control) || text.size() != 1)
+    return std::nullopt;
+  return ui::KeyEvent{text[0], ui::KeyAction::Press, mods, text[0]};
+}
+
+TEST_F(AppTest, EveryCtrlShortcutTheCardAndTheMenusShowIsBound) {
+  std::vector<std::string> shown;
+  for (const auto& section : app::SHORTCUT_SECTIONS)
+    for (std::size_t r = 0; r < section.count; ++r)
+      shown.emplace_back(section.rows[r].key);
+  for (const char* title : {"File", "Edit"}) {
+    open_menu(title);
+    for (const auto& label : probe.texts_with_prefix("menu/"))
+      if (const auto at = label.find("(Ctrl+"); at != std::string::npos)
+        shown.push_back(label.substr(at + 1, label.find(')', at) - at - 1));
+    tap(ui::keys::Escape);
+  }
+  int checked = 0;
+  for (const std::string& text : shown) {
+    const auto key = keystroke(text);
+    if (!key)
+      continue;
+    ++checked;
+    const ui::KeyEvent events[] = {*key};
+    EXPECT_NE(app::keyboard_requests(app::read_keyboard_input(events, false), true, true),
+              app::KeyboardRequests{})
+        << text;
+  }
+  EXPECT_EQ(checked, 17); // 7 on the card, 2 in File, 8 in Edit
+}
+
+TEST(ShortcutCard, DrawingRowsSayWhatTheCanvasDoes) {
+  const auto& drawing = app::SHORTCUT_SECTIONS[3];
+  ASSERT_EQ(drawing.heading, "Drawing");
+  std::vector<std::pair<std::string_view, std::string_view>> rows;
+  for (std::size_t r = 0; r < drawing.count; ++r)
+    rows.emplace_back(drawing.rows[r].key, drawing.rows[r].description);
+  EXPECT_EQ(rows, (std::vector<std::pair<std::string_view, std::string_view>>{
+                      {"Click first point", "Close Polygon"},
+                      {"Double-click", "Finish Bezier"},
+                      {"Right-click", "Finish Bezier / Discard Polygon"},
+                      {"Escape", "Cancel Drawing"},
+                      {"Drag handle", "Resize/Rotate"}}));
 }
 
 TEST_F(AppTest, ExitClosesTheWindow) {

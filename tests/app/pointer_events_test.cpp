@@ -1,5 +1,6 @@
-// Clicks from the queued events of whole frames: a click acts with Shift held at its press or
-// its release, however the events are split into frames.
+// Clicks and drags from the queued events of whole frames: a click acts with Shift held at its
+// press or its release, and a gesture acts as a slow one, however the events are split into
+// frames.
 
 #include "app_fixture.hpp"
 
@@ -64,6 +65,99 @@ TEST_F(PointerEventsTest, AShiftClickAddsAtEveryFrameBoundary) {
       send({down, up}, split);
       EXPECT_TRUE(app.canvas.selected_ids.empty());
     }
+}
+
+// What a gesture leaves behind, but for the ids that come from the UUID source.
+struct Outcome {
+  std::vector<drawing::Shape> shapes;
+  std::vector<drawing::Point2> polygon, bezier;
+  std::unordered_set<std::string> selected;
+  std::size_t history = 0;
+  bool idle = false;
+  bool operator==(const Outcome&) const = default;
+};
+
+// A gesture that reaches the window at once, as it does after a slow frame, draws, moves,
+// resizes, clicks and double-clicks as one sent an event a frame does, wherever the frames fall
+// within it; a key keeps its place among the pointer's events.
+TEST_F(PointerEventsTest, ABurstGestureActsAsASlowOneAtEveryFrameBoundary) {
+  using ui::Tool;
+  const auto at = [&](float x, float y) {
+    return ui::PointerEvent{{screen(x, y).x, screen(x, y).y}};
+  };
+  const ui::ButtonEvent down{0, true};
+  const ui::ButtonEvent up{0, false};
+  // From `from` to `to` in floor units, the first step within the drag threshold.
+  const auto drag = [&](float fx, float fy, float tx, float ty) {
+    const auto step = [&](float k) { return at(fx + (tx - fx) * k, fy + (ty - fy) * k); };
+    return std::vector<ui::InputEvent>{at(fx, fy), down, at(fx + 1, fy), step(0.3f), step(0.6f),
+                                       step(1.0f), up};
+  };
+  const struct {
+    const char* name;
+    Tool tool;
+    std::vector<ui::InputEvent> events;
+  } gestures[] = {
+      {"draw", Tool::Rectangle, drag(500, 300, 610, 390)},
+      {"move", Tool::Select, drag(150, 150, 213, 191)},
+      {"resize", Tool::Select, drag(200, 200, 263, 231)},
+      {"click", Tool::Select, {at(350, 150), down, up}},
+      // The path's fourth point, then its fifth with the double click that finishes it.
+      {"double click", Tool::Bezier, {at(600, 500), down, up, down, up}},
+      // Escape drops the polygon's points before the click starts a new one.
+      {"escape, click",
+       Tool::Polygon,
+       {ui::KeyEvent{k::Escape, KeyAction::Press}, ui::KeyEvent{k::Escape, KeyAction::Release},
+        at(600, 500), down, up}},
+  };
+  const auto start = floor().elements;
+  const auto outcome = [&] {
+    Outcome o{{},
+              app.canvas.polygon_points,
+              app.canvas.bezier_points,
+              app.canvas.selected_ids,
+              app.history.undo_stack().size(),
+              app.canvas.drag_mode == ui::DragMode::Idle};
+    for (const auto& e : floor().elements)
+      o.shapes.push_back(e.shape);
+    return o;
+  };
+  for (const auto& g : gestures) {
+    std::optional<Outcome> slow;
+    // Bit i: a frame is drawn after event i. All set is the slow gesture, which comes first.
+    const unsigned gaps = static_cast<unsigned>(g.events.size()) - 1;
+    for (unsigned mask = (1u << gaps) - 1;; --mask) {
+      SCOPED_TRACE(::testing::Message() << g.name << ", frames after " << mask);
+      floor().elements = start;
+      app.canvas.selected_ids = {"room_1"};
+      app.canvas.selected_id = "room_1";
+      app.canvas.polygon_points = {{400, 400}, {450, 450}};
+      app.canvas.drawing_polygon = true;
+      app.canvas.bezier_points = {{400, 400}, {450, 450}, {500, 400}};
+      app.canvas.drawing_bezier = true;
+      app.canvas_settings.tool = g.tool;
+      app.history = drawing::History();
+      const Outcome before = outcome();
+      // Long enough that no press makes a double click with the last gesture's.
+      imgui.io().DeltaTime = 1.0f;
+      frame();
+      imgui.io().DeltaTime = 1.0f / 60.0f;
+      for (std::size_t i = 0; i < g.events.size(); ++i) {
+        input.push(g.events[i]);
+        if (mask >> i & 1u)
+          frame();
+      }
+      run_input();
+      if (!slow) {
+        slow = outcome();
+        ASSERT_NE(*slow, before);
+        ASSERT_TRUE(slow->idle);
+      }
+      EXPECT_EQ(outcome(), *slow);
+      if (mask == 0)
+        break;
+    }
+  }
 }
 
 } // namespace

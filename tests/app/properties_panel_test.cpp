@@ -41,10 +41,11 @@ TEST_F(AppTest, PlusAddsAPairedFloorAndMakesItCurrent) {
 
 TEST(FloorCommands, DeleteKeepsPairsAndPlusSkipsTakenIds) {
   auto p = document::Project::make_default();
+  drawing::History history;
   app::add_floor(p);
   app::add_floor(p);
   p.selected_floor_index = 1;
-  ASSERT_TRUE(app::delete_current_floor(p));
+  ASSERT_TRUE(app::delete_current_floor(p, history));
   EXPECT_EQ(floor_ids(p), (std::vector<std::string>{"ground", "floor_3"}));
   EXPECT_EQ(config_ids(p), floor_ids(p));
   EXPECT_EQ(p.current_floor().id, "floor_3");
@@ -53,18 +54,19 @@ TEST(FloorCommands, DeleteKeepsPairsAndPlusSkipsTakenIds) {
   EXPECT_EQ(p.current_floor().id, "floor_4");
   EXPECT_EQ(p.current_floor().name, "Floor 4");
   // Deleting the last floor makes the new last one current.
-  ASSERT_TRUE(app::delete_current_floor(p));
+  ASSERT_TRUE(app::delete_current_floor(p, history));
   EXPECT_EQ(p.current_floor().id, "floor_3");
-  ASSERT_TRUE(app::delete_current_floor(p));
-  EXPECT_FALSE(app::delete_current_floor(p));
+  ASSERT_TRUE(app::delete_current_floor(p, history));
+  EXPECT_FALSE(app::delete_current_floor(p, history));
   EXPECT_EQ(floor_ids(p), std::vector<std::string>{"ground"});
 }
 
 TEST(FloorCommands, DeleteWithoutAConfigurationFloorAtThatPosition) {
   auto p = document::Project::make_default();
+  drawing::History history;
   app::add_floor(p);
   p.config_mut().floors.clear();
-  ASSERT_TRUE(app::delete_current_floor(p));
+  ASSERT_TRUE(app::delete_current_floor(p, history));
   EXPECT_EQ(p.selected_floor_index, 0u);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/curl_http_client.hpp"
 #include "preview/fetch_run.hpp"
 
+#include <curl/curl.h>
 #include <httplib.h>
 
 #include "support/memory_limit.hpp"
@@ -9,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <thread>
 
 namespace plantora::platform {
@@ -219,6 +222,51 @@ TEST(CurlHttpClient, HeadersAreSentAsTyped) {
     const auto refused = c->get({server.url("/"), {{name, "x"}}});
     ASSERT_FALSE(refused.has_value()) << name;
     EXPECT_EQ(refused.error().description, "invalid HTTP header name");
+  }
+}
+
+// curl's way of adding a header line, failing (or throwing, as building the line may) from the
+// given call on.
+int header_calls = 0;
+int failing_call = 0;
+curl_slist* failing_append(curl_slist* list, const char* line) {
+  return ++header_calls >= failing_call ? nullptr : curl_slist_append(list, line);
+}
+curl_slist* throwing_append(curl_slist* list, const char* line) {
+  if (++header_calls >= failing_call)
+    throw std::bad_alloc();
+  return curl_slist_append(list, line);
+}
+
+// A header that cannot be added fails the request before anything is sent, so no request goes
+// out without its token; the lines added so far are freed (the leak check sees to that).
+TEST(CurlHttpClient, AHeaderThatCannotBeAddedFailsTheRequest) {
+  const testing::RawServer server; // would take a request that was sent
+  std::call_once(curl_ready, init_curl_globally);
+  const auto nothing_sent = [&] {
+    pollfd waiting{server.fd, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) == 0;
+  };
+  const document::HomeAssistantConfig ha{server.url("/"), "secret"};
+  document::SensorConfig sensor;
+  sensor.entity_id = "sensor.hall_temperature";
+  sensor.headers = {{"X-Key", "k"}};
+  for (const int fails_at : {1, 2}) {
+    SCOPED_TRACE(fails_at);
+    for (const HeaderAppend append : {failing_append, throwing_append}) {
+      header_calls = 0;
+      failing_call = fails_at;
+      CurlOptions options;
+      options.timeout = 300ms;
+      options.append_header = append;
+      CurlHttpClient c(options, std::make_shared<std::atomic<bool>>(false));
+      if (append == failing_append) {
+        EXPECT_EQ(preview::fetch_sensor(c, "temperature", sensor, ha).error, "out of memory");
+      } else {
+        EXPECT_THROW((void)preview::fetch_sensor(c, "temperature", sensor, ha), std::bad_alloc);
+      }
+      EXPECT_TRUE(nothing_sent());
+    }
   }
 }
 

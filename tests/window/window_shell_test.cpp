@@ -54,6 +54,36 @@ FramePixels plantora_frame(long frames, const std::function<void(WindowShell&)>&
   return last;
 }
 
+// The callback the shell installed, read back by swapping it out and in again.
+template <class Callback>
+Callback installed(GLFWwindow* window, Callback (*set)(GLFWwindow*, Callback)) {
+  const Callback callback = set(window, nullptr);
+  set(window, callback);
+  return callback;
+}
+
+// Eight frames of a window whose application only calls `each_frame`; `send` calls the shell's
+// callbacks after the third, as the window system does when all of it arrives before one frame.
+// The events alone must keep the frames coming: a frame a second is only a safety net.
+bool run_with_input(const std::function<void(GLFWwindow*)>& send,
+                    const std::function<void(ui::Shell&)>& each_frame) {
+  WindowOptions options;
+  options.after_frame = [&](WindowShell& shell) {
+    if (shell.frames_drawn() == 3)
+      send(shell.native_window());
+    if (shell.frames_drawn() == 8)
+      shell.close();
+  };
+  return run_window(options,
+                    [&]() -> FrameUpdate {
+                      return [&](ui::Shell& shell) {
+                        each_frame(shell);
+                        shell.request_repaint_after(1.0);
+                      };
+                    })
+      .has_value();
+}
+
 std::set<std::tuple<int, int, int>> colours(const FramePixels& pixels) {
   std::set<std::tuple<int, int, int>> seen;
   for (std::size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
@@ -149,6 +179,32 @@ TEST(WindowShell, DelayedRepaintsDrawFramesAndCloseEndsTheLoop) {
   EXPECT_EQ(frames, 8);
 }
 
+// The close control asks the frame: one that takes the request keeps the window, one that does
+// not take it lets the window close.
+TEST(WindowShell, TheFrameThatTakesACloseRequestDecidesWhetherTheWindowCloses) {
+  long frames = 0;
+  long kept_at = 0;
+  WindowOptions options;
+  options.max_frames = 200;
+  options.after_frame = [&](WindowShell& shell) {
+    if (frames == 3 || frames == 10)
+      testing::send_close_request(glfwGetX11Display(), glfwGetX11Window(shell.native_window()));
+    shell.request_repaint();
+  };
+  const auto outcome = run_window(options, [&]() -> FrameUpdate {
+    return [&](ui::Shell& shell) {
+      ++frames;
+      // The first request is taken and answered by keeping the window open.
+      if (kept_at == 0 && shell.take_close_request())
+        kept_at = frames;
+    };
+  });
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_GT(kept_at, 3);
+  EXPECT_GT(frames, 10);
+  EXPECT_LT(frames, 200) << "the second request did not close the window";
+}
+
 TEST(WindowShell, AQuickKeyTapBetweenTwoFramesStillCountsAsAPress) {
   std::vector<std::pair<bool, bool>> delete_pressed_down; // per frame
   GLFWkeyfun key_callback = nullptr;
@@ -157,8 +213,7 @@ TEST(WindowShell, AQuickKeyTapBetweenTwoFramesStillCountsAsAPress) {
     GLFWwindow* window = shell.native_window();
     if (shell.frames_drawn() == 3) {
       // Both events arrive before the next frame, as when a frame is slow.
-      key_callback = glfwSetKeyCallback(window, nullptr);
-      glfwSetKeyCallback(window, key_callback);
+      key_callback = installed(window, glfwSetKeyCallback);
       key_callback(window, GLFW_KEY_DELETE, 0, GLFW_PRESS, 0);
       key_callback(window, GLFW_KEY_DELETE, 0, GLFW_RELEASE, 0);
     }
@@ -192,44 +247,28 @@ TEST(WindowShell, QueuedKeysButtonsAndTextReachOneFrameEachInOrder) {
     int chars = 0;
   };
   std::vector<Seen> seen;
-  WindowOptions options;
-  options.after_frame = [&](WindowShell& shell) {
-    GLFWwindow* window = shell.native_window();
-    if (shell.frames_drawn() == 3) {
-      // Read the installed callbacks back by swapping them out and in again.
-      const GLFWkeyfun key = glfwSetKeyCallback(window, nullptr);
-      glfwSetKeyCallback(window, key);
-      const GLFWmousebuttonfun button = glfwSetMouseButtonCallback(window, nullptr);
-      glfwSetMouseButtonCallback(window, button);
-      const GLFWcharfun typed = glfwSetCharCallback(window, nullptr);
-      glfwSetCharCallback(window, typed);
-      // Ctrl+V held for two system repeats, then a click and a letter, all before one frame.
-      key(window, GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, 0);
-      key(window, GLFW_KEY_V, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
-      key(window, GLFW_KEY_V, 0, GLFW_REPEAT, GLFW_MOD_CONTROL);
-      key(window, GLFW_KEY_V, 0, GLFW_REPEAT, GLFW_MOD_CONTROL);
-      key(window, GLFW_KEY_V, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
-      key(window, GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
-      button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-      button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
-      typed(window, 'a');
-    }
-    if (shell.frames_drawn() == 8) {
-      shell.close();
-    }
+  const auto send = [](GLFWwindow* window) {
+    const auto key = installed(window, glfwSetKeyCallback);
+    const auto button = installed(window, glfwSetMouseButtonCallback);
+    const auto typed = installed(window, glfwSetCharCallback);
+    // Ctrl+V held for two system repeats, then a click and a letter, all before one frame.
+    key(window, GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, 0);
+    key(window, GLFW_KEY_V, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+    key(window, GLFW_KEY_V, 0, GLFW_REPEAT, GLFW_MOD_CONTROL);
+    key(window, GLFW_KEY_V, 0, GLFW_REPEAT, GLFW_MOD_CONTROL);
+    key(window, GLFW_KEY_V, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+    key(window, GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    typed(window, 'a');
   };
-  const auto outcome = run_window(options, [&]() -> FrameUpdate {
-    return [&](ui::Shell& shell) {
-      const auto keys = shell.key_events();
-      seen.push_back({{keys.begin(), keys.end()},
-                      ImGui::IsMouseClicked(0),
-                      ImGui::IsMouseReleased(0),
-                      ImGui::GetIO().InputQueueCharacters.Size});
-      // Only a safety net: a frame a second, should the queue stop asking for frames.
-      shell.request_repaint_after(1.0);
-    };
-  });
-  ASSERT_TRUE(outcome.has_value());
+  ASSERT_TRUE(run_with_input(send, [&](ui::Shell& shell) {
+    const auto keys = shell.key_events();
+    seen.push_back({{keys.begin(), keys.end()},
+                    ImGui::IsMouseClicked(0),
+                    ImGui::IsMouseReleased(0),
+                    ImGui::GetIO().InputQueueCharacters.Size});
+  }));
   ASSERT_EQ(seen.size(), 8u);
   using ui::KeyAction;
   const ui::KeyEvent ctrl_down{GLFW_KEY_LEFT_CONTROL, KeyAction::Press, 0, 0};
@@ -250,6 +289,43 @@ TEST(WindowShell, QueuedKeysButtonsAndTextReachOneFrameEachInOrder) {
   for (int i : {0, 1, 2}) {
     EXPECT_TRUE(seen[i].keys.empty()) << "frame " << i + 1;
   }
+}
+
+// A press, its moves and its release that reach one frame: the frames see the press where it
+// happened and a drag from there, not everything where the pointer is when they are drawn.
+TEST(WindowShell, APointerGestureReachingOneFrameIsSeenWhereItHappened) {
+  struct Seen {
+    ImVec2 pos;
+    bool clicked, dragging, released;
+    float wheel;
+  };
+  std::vector<Seen> seen;
+  const auto send = [](GLFWwindow* window) {
+    const auto move = installed(window, glfwSetCursorPosCallback);
+    const auto button = installed(window, glfwSetMouseButtonCallback);
+    const auto scroll = installed(window, glfwSetScrollCallback);
+    move(window, 100, 100);
+    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    move(window, 150, 120);
+    move(window, 200, 140);
+    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    scroll(window, 0, 1);
+    move(window, 210, 150);
+  };
+  ASSERT_TRUE(run_with_input(send, [&](ui::Shell&) {
+    const ImGuiIO& io = ImGui::GetIO();
+    seen.push_back({io.MousePos, ImGui::IsMouseClicked(0), ImGui::IsMouseDragging(0),
+                    ImGui::IsMouseReleased(0), io.MouseWheel});
+  }));
+  ASSERT_EQ(seen.size(), 8u);
+  const auto at = [&](std::size_t frame, float x, float y) {
+    return seen[frame].pos.x == x && seen[frame].pos.y == y;
+  };
+  EXPECT_TRUE(at(3, 100, 100) && seen[3].clicked);
+  EXPECT_TRUE(at(4, 150, 120) && seen[4].dragging);
+  EXPECT_TRUE(at(5, 200, 140) && seen[5].dragging);
+  EXPECT_TRUE(at(6, 200, 140) && seen[6].released && seen[6].wheel == 1.0f);
+  EXPECT_TRUE(at(7, 210, 150) && seen[7].wheel == 0.0f);
 }
 
 // With no program owning the X clipboard, GLFW reports "X11: Failed to convert selection to

@@ -71,6 +71,19 @@ void add_shape(util::WordKey& f, const drawing::Shape& shape) {
       shape.kind);
 }
 
+std::uint64_t color_word(const std::optional<drawing::Color>& c) {
+  if (!c)
+    return 0;
+  return std::uint64_t{1} << 32 | std::uint64_t{c->r} << 24 | std::uint64_t{c->g} << 16 |
+         std::uint64_t{c->b} << 8 | c->a;
+}
+
+void add_optional(util::WordKey& k, const std::optional<std::string>& text) {
+  k.add(std::uint64_t{text ? 1u : 0u});
+  if (text)
+    k.add(*text);
+}
+
 } // namespace
 
 // Each element's values are keyed on their own and the keys chained in order, so that the
@@ -107,6 +120,40 @@ std::uint64_t shapes_fingerprint(const std::vector<Floor>& floors) {
       k.add(e.id);
       add_shape(k, e.shape);
       f.add(k.value());
+    }
+  }
+  return f.value();
+}
+
+std::uint64_t floors_fingerprint(const std::vector<Floor>& floors) {
+  Fingerprint f;
+  f.add(static_cast<std::uint64_t>(floors.size()));
+  for (const Floor& floor : floors) {
+    util::WordKey k;
+    k.add(floor.id);
+    k.add(floor.name);
+    k.add(floor.viewbox_width, floor.viewbox_height);
+    add_optional(k, floor.background_svg);
+    k.add(static_cast<std::uint64_t>(floor.layers.size()));
+    for (const drawing::Layer& layer : floor.layers) {
+      k.add(layer.id);
+      k.add(layer.name);
+      k.add(std::uint64_t{layer.visible} | std::uint64_t{layer.locked} << 1);
+    }
+    f.add(k.value());
+    f.add(static_cast<std::uint64_t>(floor.elements.size()));
+    for (const drawing::Element& e : floor.elements) {
+      util::WordKey ek;
+      ek.add(e.id);
+      ek.add(e.name);
+      add_shape(ek, e.shape);
+      ek.add(color_word(e.style.fill));
+      ek.add(color_word(e.style.stroke));
+      ek.add(e.style.stroke_width, e.rotation);
+      ek.add(e.layer_id);
+      ek.add(std::uint64_t{e.visible} | std::uint64_t{e.locked} << 1);
+      add_optional(ek, e.group_id);
+      f.add(ek.value());
     }
   }
   return f.value();

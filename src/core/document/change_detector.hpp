@@ -96,6 +96,10 @@ private:
 // The fingerprint of the floors' ids, names and each element's id and shape.
 std::uint64_t shapes_fingerprint(const std::vector<Floor>& floors);
 
+// The fingerprint of every value of the floors that a project file holds: each floor's id, name,
+// view box, background and layers, and every field of every element.
+std::uint64_t floors_fingerprint(const std::vector<Floor>& floors);
+
 // The fingerprint of every value of the configuration, the access token included. With
 // `entries`, the map entries listed there are prefetched ahead of the walk, and the list is
 // replaced by the entries this walk met.

@@ -45,6 +45,10 @@ struct HomeAssistantConfig {
   bool operator==(const HomeAssistantConfig&) const = default;
 };
 
+// Whether a configuration text may give two floors one id. A project file may (its floors get
+// ids of their own when it is opened); the configuration panel's text, applied by id, may not.
+enum class RepeatedFloorIds { Accepted, Refused };
+
 struct FloorPlanConfig {
   std::uint32_t poll_interval = 30;
   std::vector<FloorConfig> floors;
@@ -53,7 +57,8 @@ struct FloorPlanConfig {
   std::expected<std::string, std::string> to_json_pretty() const;
   // The same text handed to `sink` in pieces; false when the sink stopped it.
   bool write_json_pretty(const util::TextSink& sink) const;
-  static std::expected<FloorPlanConfig, json::Error> from_json(std::string_view text);
+  static std::expected<FloorPlanConfig, json::Error>
+  from_json(std::string_view text, RepeatedFloorIds repeated = RepeatedFloorIds::Accepted);
 
   bool operator==(const FloorPlanConfig&) const = default;
 };

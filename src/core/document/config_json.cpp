@@ -6,6 +6,9 @@
 #include "json/record.hpp"
 #include "json/writer.hpp"
 
+#include <optional>
+#include <unordered_set>
+
 namespace plantora::document {
 namespace {
 
@@ -211,24 +214,37 @@ bool read_home_assistant(Reader& r, std::optional<HomeAssistantConfig>& out) {
   return json::read_record(r, home_assistant_record, out.emplace());
 }
 
-constexpr FieldReader<FloorPlanConfig> plan_fields[] = {
+// What the reader fills: the configuration and, while repeated floor ids are refused, the ids
+// read so far.
+struct PlanRead {
+  FloorPlanConfig& config;
+  std::optional<std::unordered_set<std::string>> floor_ids;
+};
+
+bool read_floor(Reader& r, PlanRead& read) {
+  FloorConfig& floor = read.config.floors.emplace_back();
+  if (!json::read_record(r, floor_record, floor))
+    return false;
+  if (read.floor_ids && !read.floor_ids->insert(floor.id).second)
+    return r.fail("floor id " + shown_floor_id(floor.id) + " is used by an earlier floor");
+  return true;
+}
+
+constexpr FieldReader<PlanRead> plan_fields[] = {
     {{"poll_interval", false, false},
-     [](Reader& r, FloorPlanConfig& config) {
+     [](Reader& r, PlanRead& read) {
        std::uint64_t v = 0;
        if (!r.read_unsigned_value(v, UINT32_MAX, "u32"))
          return false;
-       config.poll_interval = static_cast<std::uint32_t>(v);
+       read.config.poll_interval = static_cast<std::uint32_t>(v);
        return true;
      }},
     {{"floors", false, false},
-     [](Reader& r, FloorPlanConfig& config) {
-       return json::read_sequence(
-           r, [&] { return json::read_record(r, floor_record, config.floors.emplace_back()); });
+     [](Reader& r, PlanRead& read) {
+       return json::read_sequence(r, [&] { return read_floor(r, read); });
      }},
     {{"home_assistant", false, false},
-     [](Reader& r, FloorPlanConfig& config) {
-       return read_home_assistant(r, config.home_assistant);
-     }},
+     [](Reader& r, PlanRead& read) { return read_home_assistant(r, read.config.home_assistant); }},
 };
 constexpr auto plan_record = record_reader("struct FloorPlanConfig", plan_fields);
 
@@ -257,10 +273,14 @@ bool FloorPlanConfig::write_json_pretty(const util::TextSink& sink) const {
   return write_plan(w, *this, &sink) && w.drain(sink);
 }
 
-std::expected<FloorPlanConfig, json::Error> FloorPlanConfig::from_json(std::string_view text) {
+std::expected<FloorPlanConfig, json::Error> FloorPlanConfig::from_json(std::string_view text,
+                                                                       RepeatedFloorIds repeated) {
   Reader r(text);
   FloorPlanConfig config;
-  if (!json::read_record(r, plan_record, config) || !r.finish())
+  PlanRead read{config, std::nullopt};
+  if (repeated == RepeatedFloorIds::Refused)
+    read.floor_ids.emplace();
+  if (!json::read_record(r, plan_record, read) || !r.finish())
     return std::unexpected(r.error());
   return config;
 }

@@ -6,12 +6,9 @@
 
 namespace plantora::document {
 
-namespace {
-
-constexpr std::size_t shown_id_bytes = 64;
-
-// The id as a message shows it: at most `shown_id_bytes`, cut before a whole character.
-std::string shown_id(std::string_view id) {
+// At most this many bytes, cut before a whole character.
+std::string shown_floor_id(std::string_view id) {
+  constexpr std::size_t shown_id_bytes = 64;
   if (id.size() <= shown_id_bytes)
     return json::quoted_for_message(id);
   std::size_t end = shown_id_bytes;
@@ -19,8 +16,6 @@ std::string shown_id(std::string_view id) {
     --end;
   return json::quoted_for_message(id.substr(0, end)) + "...";
 }
-
-} // namespace
 
 std::string floor_member_name(std::string_view id) {
   std::string name = "floors/";
@@ -33,7 +28,7 @@ std::optional<std::string> floor_id_fault(std::string_view id) {
   const auto fault = tar::member_name_fault(floor_member_name(id));
   if (!fault)
     return std::nullopt;
-  return "floor id " + shown_id(id) + " is not allowed: " + std::string(*fault);
+  return "floor id " + shown_floor_id(id) + " is not allowed: " + std::string(*fault);
 }
 
 bool read_floor_id(json::Reader& r, std::string& id) {

@@ -16,6 +16,9 @@ namespace plantora::document {
 // "floors/" + id + ".svg".
 std::string floor_member_name(std::string_view id);
 
+// The id as a message shows it: quoted, cut to its first 64 bytes.
+std::string shown_floor_id(std::string_view id);
+
 // Why a floor of this id could not be saved, naming the id (cut to its first 64 bytes), e.g.
 // `floor id "../x" is not allowed: paths in archives must not have `..``; none when it can.
 std::optional<std::string> floor_id_fault(std::string_view id);

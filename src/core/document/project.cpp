@@ -1,5 +1,7 @@
 #include "document/project.hpp"
 
+#include "document/room_placeholder.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -14,22 +16,6 @@
 namespace plantora::document {
 
 namespace {
-
-// Rooms that the configuration names but the floor lacks are drawn as this 100 x 100 square.
-drawing::Element room_placeholder(const std::string& key, const RoomConfig& room) {
-  drawing::Element e;
-  e.id = key;
-  e.name = room.name;
-  e.shape = drawing::Rect{room.center_x - 50.0f, room.center_y - 50.0f, 100.0f, 100.0f};
-  e.style.fill = drawing::Color{30, 30, 58, 200};
-  e.style.stroke = drawing::Color{74, 74, 122, 255};
-  e.style.stroke_width = 2.0f;
-  e.layer_id = 0;
-  e.visible = true;
-  e.locked = false;
-  e.rotation = 0.0f;
-  return e;
-}
 
 // Word at a time; ids are short and come from this project, so no defence against chosen
 // collisions is needed.

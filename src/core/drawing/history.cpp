@@ -5,15 +5,16 @@
 namespace plantora::drawing {
 
 Action Action::add(Element e, std::string floor_id) {
-  return {AddAction{std::move(e)}, std::move(floor_id)};
+  return {AddAction{std::move(e)}, std::move(floor_id), nullptr};
 }
 
 Action Action::remove(Element e, std::string floor_id) {
-  return {DeleteAction{std::move(e)}, std::move(floor_id)};
+  return {DeleteAction{std::move(e)}, std::move(floor_id), nullptr};
 }
 
 Action Action::modify(std::string id, Element before, Element after, std::string floor_id) {
-  return {ModifyAction{std::move(id), std::move(before), std::move(after)}, std::move(floor_id)};
+  return {ModifyAction{std::move(id), std::move(before), std::move(after)}, std::move(floor_id),
+          nullptr};
 }
 
 std::string Action::description() const {
@@ -54,6 +55,12 @@ std::optional<Action> History::redo() {
   redo_stack_.pop_back();
   undo_stack_.push_back(action.clone());
   return action;
+}
+
+void History::drop_floor(const std::string& floor_id) {
+  const auto on_floor = [&](const Action& a) { return a.floor_id == floor_id; };
+  std::erase_if(undo_stack_, on_floor);
+  std::erase_if(redo_stack_, on_floor);
 }
 
 namespace {

@@ -3,7 +3,6 @@
 #include "util/in_place_write.hpp"
 #include "util/temp_beside.hpp"
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,60 +14,6 @@ namespace {
 
 // The most links followed to the file they name, as the system itself follows them.
 constexpr int max_link_hops = 40;
-
-// Closes the descriptor and removes the temporary file unless the write was committed.
-class TempFile {
-public:
-  TempFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-  TempFile(TempFile&& other) noexcept
-      : fd_(other.fd_), path_(std::move(other.path_)), committed_(other.committed_) {
-    other.fd_ = -1;
-    other.committed_ = true;
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  TempFile& operator=(TempFile&&) = delete;
-  ~TempFile() { discard(); }
-  int fd() const { return fd_; }
-  const std::filesystem::path& path() const { return path_; }
-  int close_fd() {
-    int rc = 0;
-    if (fd_ >= 0) {
-      rc = ::close(fd_);
-      fd_ = -1;
-    }
-    return rc;
-  }
-  void commit() { committed_ = true; }
-  void discard() {
-    close_fd();
-    if (!committed_)
-      ::unlink(path_.c_str());
-    committed_ = true;
-  }
-
-private:
-  int fd_;
-  std::filesystem::path path_;
-  bool committed_ = false;
-};
-
-std::expected<TempFile, std::string> create_temp_beside(const std::filesystem::path& target,
-                                                        mode_t mode) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path tmp =
-        target.parent_path() / temp_name(target, ::getpid(), counter.fetch_add(1));
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) {
-      return TempFile(fd, std::move(tmp));
-    }
-    if (errno != EEXIST) {
-      return std::unexpected(errno_text(errno));
-    }
-  }
-  return std::unexpected(errno_text(EEXIST));
-}
 
 // The rename needs only the folder's rights, so an existing file is checked as opening it for
 // writing would check it: by the effective user, whose rights the kernel weighs (root's too).
@@ -132,11 +77,17 @@ std::expected<void, std::string> write_and_rename(TempFile& temp, const std::fil
     return std::unexpected(errno_text(errno));
   }
   temp.commit();
-  sync_directory(path.parent_path());
-  return {};
+  // Until the folder is flushed, the rename may not outlive a crash; the earlier file would
+  // come back whole, but the save must not be reported as done.
+  return sync_directory(path.parent_path());
 }
 
 } // namespace
+
+std::vector<std::filesystem::path> backups_left(const std::filesystem::path& link_or_file) {
+  const auto path = real_target(link_or_file);
+  return path ? backups_beside(*path) : std::vector<std::filesystem::path>();
+}
 
 std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

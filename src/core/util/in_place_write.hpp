@@ -11,11 +11,13 @@
 
 namespace plantora::util {
 
-// Copies the regular file `target` to `backup_path(target)`, empties the file, fills it from its
-// start, flushes it and removes the backup. Owner, group, mode and links stay the file's own.
-// A failed fill, or one that throws, puts the earlier contents back (should that fail as well,
-// the backup stays and a failed fill's error names it); a writer killed part-way leaves the earlier
-// contents in the backup. The error is the system's description of the cause, or the filler's.
+// Copies the regular file `target` to a free backup name beside it (`name_as_backup`), empties
+// the file, fills it from its start, flushes it and removes the backup it made. Owner, group,
+// mode and links stay the file's own, and no other file is removed or replaced. A failed fill, or
+// one that throws, puts the earlier contents back (should that fail as well, the backup stays and
+// a failed fill's error names it); a writer killed part-way leaves the earlier contents in the
+// backup, which later saves leave alone. The error is the system's description of the cause, or
+// the filler's.
 std::expected<void, std::string> write_in_place(const std::filesystem::path& target,
                                                 const FileFiller& fill);
 

@@ -1,6 +1,7 @@
 #include "ui/input/imgui_input.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace plantora::ui {
 namespace {
@@ -17,7 +18,9 @@ InputFrame read_item_input(PointerTracker& tracker) {
   in.hovered = ImGui::IsItemHovered();
   in.middle_down = io.MouseDown[ImGuiMouseButton_Middle];
   in.shift = io.KeyShift;
-  in.escape_pressed = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  // A modal window above takes the Escape key for itself.
+  in.escape_pressed = ImGui::GetTopMostPopupModal() == nullptr &&
+                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   in.scroll_delta = {io.MouseWheelH * SCROLL_POINTS_PER_LINE,
                      io.MouseWheel * SCROLL_POINTS_PER_LINE};
   const Vec2 pointer = vec(io.MousePos);

@@ -60,13 +60,22 @@ void ImGuiInputFeed::apply(std::span<const InputEvent> events, ImGuiIO& io) {
       }
     } else if (const auto* c = std::get_if<CharEvent>(&event)) {
       io.AddInputCharacter(static_cast<unsigned int>(c->codepoint));
+    } else if (const auto* pointer = std::get_if<PointerEvent>(&event)) {
+      pointer_ = pointer->left ? std::nullopt : std::optional(pointer->pos);
+      if (pointer_)
+        io.MousePos = ImVec2(pointer_->x, pointer_->y);
+    } else if (const auto* wheel = std::get_if<WheelEvent>(&event)) {
+      io.MouseWheelH += wheel->lines.x;
+      io.MouseWheel += wheel->lines.y;
     }
   }
 }
 
-void ImGuiInputFeed::write_buttons(ImGuiIO& io) const {
+void ImGuiInputFeed::write_pointer(ImGuiIO& io) const {
   for (std::size_t i = 0; i < buttons_down_.size(); ++i)
     io.MouseDown[i] = buttons_down_[i];
+  if (pointer_)
+    io.MousePos = ImVec2(pointer_->x, pointer_->y);
 }
 
 } // namespace plantora::ui

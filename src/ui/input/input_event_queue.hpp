@@ -1,13 +1,19 @@
 #pragma once
-// Input events wait here between frames. A frame takes them in order, but at most one change of
-// each key or button: the toolkit sees only states per frame, so a press and its release in one
-// frame would be lost, and two presses would count once. Likewise no modifier changes after a
-// press of another key or a button's press or release in the same frame. What is left waits for
-// the next frame.
+// Input events wait here between frames. The toolkit sees only states per frame: one pointer
+// position, one state per key and button, one set of modifiers. So a frame takes the events in
+// order but stops where one more would change what an earlier one meant: a second change of a
+// key or button (a press and its release would be lost, two presses would count once), a
+// modifier change after a press of another key, a button's change, a wheel turn or a move, and a
+// move after a key press, a button's change or a wheel turn (a press is seen where it happened).
+// A button's release waits after a move, so that a drag's last step is not lost, and the move
+// that first takes the pointer past the drag threshold since a press ends its frame, so that a
+// drag starts in one frame and goes on in the next, as a slow one does. What is left waits for
+// the next frame; no event overtakes another.
 
 #include "ui/input/input_events.hpp"
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace plantora::ui {
@@ -16,17 +22,19 @@ class InputEventQueue {
 public:
   void push(const InputEvent& event) { events_.push_back(event); }
 
-  // The next frame's events: from the oldest on, up to the first event of a key or button that
-  // already changed in this frame (a repeat counts as a change), or of a modifier key after a
-  // press of another key or a button's change. Everything after it waits too,
-  // so no event overtakes another.
-  std::vector<InputEvent> take_frame();
+  // The next frame's events, with the toolkit's drag threshold in logical pixels.
+  std::vector<InputEvent> take_frame(float drag_threshold);
 
   // Events wait: the window should draw another frame.
   bool waiting() const { return !events_.empty(); }
 
 private:
   std::deque<InputEvent> events_;
+  // Where the events taken so far left the pointer (none before a move or after it left).
+  std::optional<Vec2> pointer_;
+  // A button went down and the pointer has not yet passed the threshold from `press_at_`.
+  bool drag_pending_ = false;
+  std::optional<Vec2> press_at_;
 };
 
 } // namespace plantora::ui

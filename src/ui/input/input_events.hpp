@@ -1,6 +1,9 @@
 #pragma once
-// Key, mouse-button and character events as the window system reports them, kept in order until
-// a frame takes them (input_event_queue.hpp). Key codes and modifier bits are GLFW's.
+// Key, mouse-button, pointer, wheel and character events as the window system reports them, kept
+// in order until a frame takes them (input_event_queue.hpp). Key codes and modifier bits are
+// GLFW's.
+
+#include "ui/screen_geometry.hpp"
 
 #include <cstdint>
 #include <variant>
@@ -35,13 +38,27 @@ struct ButtonEvent {
   bool operator==(const ButtonEvent&) const = default;
 };
 
+// The pointer moved to `pos` (logical pixels from the window's top left), or, with `left`, left
+// the window: then the window system's own reading holds until it moves again.
+struct PointerEvent {
+  Vec2 pos;
+  bool left = false;
+  bool operator==(const PointerEvent&) const = default;
+};
+
+// A turn of the wheel in lines; positive y turns away from the user.
+struct WheelEvent {
+  Vec2 lines;
+  bool operator==(const WheelEvent&) const = default;
+};
+
 // A typed character: it takes its place among the keys so text and keys keep their order.
 struct CharEvent {
   char32_t codepoint = 0;
   bool operator==(const CharEvent&) const = default;
 };
 
-using InputEvent = std::variant<KeyEvent, ButtonEvent, CharEvent>;
+using InputEvent = std::variant<KeyEvent, ButtonEvent, CharEvent, PointerEvent, WheelEvent>;
 
 // The printed letter of a key, from the layout's name of the key when that is one ASCII
 // character; otherwise (no name, or a letter of another script) the letter of the key's

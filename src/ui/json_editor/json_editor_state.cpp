@@ -18,6 +18,11 @@ std::string parse_failure(std::string_view cause) {
   return "Failed to parse JSON: " + std::string(cause);
 }
 
+// Applied floors are matched by id, so two of one id would merge onto one floor.
+auto read_panel_config(std::string_view text) {
+  return document::FloorPlanConfig::from_json(text, document::RepeatedFloorIds::Refused);
+}
+
 bool at_least_passed(util::Instant since, util::Instant now, util::Duration wait) {
   // A clock that went backwards counts as no time passed.
   const util::Duration passed = now > since ? now - since : util::Duration::zero();
@@ -55,7 +60,7 @@ void JsonEditorState::sync_from_project(document::Project& project) {
 void JsonEditorState::validate_json() {
   apply_error.reset();
   try {
-    auto read = document::FloorPlanConfig::from_json(json_text);
+    auto read = read_panel_config(json_text);
     if (read)
       validation = Valid{};
     else
@@ -69,7 +74,7 @@ void JsonEditorState::validate_json() {
 
 bool JsonEditorState::apply_json_to_project(document::Project& project) {
   try {
-    auto read = document::FloorPlanConfig::from_json(json_text);
+    auto read = read_panel_config(json_text);
     if (!read) {
       apply_error = parse_failure(read.error().to_string());
       return false;

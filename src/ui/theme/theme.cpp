@@ -142,6 +142,8 @@ void apply_theme(ImGuiStyle& style, bool dark) {
   // The faint background brightens by 5 of 255: a white wash at that strength.
   c[ImGuiCol_TableRowBgAlt] = ImVec4(1.0f, 1.0f, 1.0f, p.faint_bg.r / 255.0f);
   c[ImGuiCol_TableBorderLight] = v4(p.noninteractive.bg_stroke.color);
+  // What a modal window holds back is shaded, not washed out.
+  c[ImGuiCol_ModalWindowDimBg] = ImVec4(0.0f, 0.0f, 0.0f, 0.35f);
 }
 
 } // namespace plantora::ui

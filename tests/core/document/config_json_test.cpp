@@ -217,5 +217,28 @@ TEST(ConfigJson, RefusedTexts) {
   }
 }
 
+// The configuration panel's text is applied by id, so it names each floor once; a project file
+// may repeat one (the floors get ids of their own when it is opened).
+TEST(ConfigJson, RepeatedFloorIdsAreRefusedOnlyWhenAsked) {
+  const std::string text = "{\"floors\": [\n"
+                           R"(  {"id": "a", "name": "A", "svg_path": "p"},)"
+                           "\n"
+                           R"(  {"id": "b", "name": "B", "svg_path": "p"},)"
+                           "\n"
+                           R"(  {"id": "a", "name": "C", "svg_path": "p"})"
+                           "\n]}";
+  const auto accepted = FloorPlanConfig::from_json(text);
+  ASSERT_TRUE(accepted.has_value());
+  EXPECT_EQ(accepted->floors.size(), 3u);
+  const auto refused = FloorPlanConfig::from_json(text, RepeatedFloorIds::Refused);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().to_string(),
+            R"(floor id "a" is used by an earlier floor at line 4 column 43)");
+  EXPECT_TRUE(FloorPlanConfig::from_json(R"({"floors": [{"id": "a", "name": "A", "svg_path": ""},)"
+                                         R"( ["b", "B", "", {}]]})",
+                                         RepeatedFloorIds::Refused)
+                  .has_value());
+}
+
 } // namespace
 } // namespace plantora::document

@@ -71,6 +71,21 @@ TEST(History, UndoRedoMoveBetweenStacksAndPushClearsRedo) {
   EXPECT_FALSE(h.redo().has_value());
 }
 
+TEST(History, DroppingAFloorForgetsItsStepsOnBothStacks) {
+  History h;
+  h.push(Action::add(element("a"), "gone"));
+  h.push(Action::add(element("b"), "kept"));
+  h.push(Action::add(element("c"), "gone"));
+  h.push(Action::add(element("d"), "kept"));
+  ASSERT_TRUE(h.undo());
+  ASSERT_TRUE(h.undo());
+  h.drop_floor("gone");
+  ASSERT_EQ(h.undo_stack().size(), 1u);
+  EXPECT_EQ(std::get<AddAction>(h.undo_stack()[0].change).element.id, "b");
+  ASSERT_EQ(h.redo_stack().size(), 1u);
+  EXPECT_EQ(std::get<AddAction>(h.redo_stack()[0].change).element.id, "d");
+}
+
 TEST(ActionDescription, Labels) {
   EXPECT_EQ(Action::add(element("room_3", "Room 3"), "").description(), "Add Room 3");
   EXPECT_EQ(Action::remove(element("room_3", "Room 3"), "").description(), "Delete Room 3");

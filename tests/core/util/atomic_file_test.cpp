@@ -2,6 +2,7 @@
 #include "util/temp_beside.hpp"
 
 #include "support/file_size_limit.hpp"
+#include "support/run_as.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
-#include <grp.h>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
@@ -153,42 +153,8 @@ TEST_F(AtomicFile, ReadIsBounded) {
   EXPECT_FALSE(read_file(dir_, 10).has_value());
 }
 
-struct Identity {
-  uid_t uid;
-  gid_t gid;
-  std::vector<gid_t> groups; // supplementary
-};
-
-// Runs `work` in a child process as `who` (the tests must run as root to take on another user);
-// the result comes back through a pipe ("" for success). Empty when the user cannot be changed.
-std::optional<std::string> run_as(const Identity& who,
-                                  const std::function<std::expected<void, std::string>()>& work) {
-  int fds[2];
-  if (::pipe(fds) != 0)
-    return std::nullopt;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    if (::setgroups(who.groups.size(), who.groups.data()) != 0 || ::setgid(who.gid) != 0 ||
-        ::setuid(who.uid) != 0)
-      ::_exit(2);
-    const auto r = work();
-    const std::string text = r ? std::string() : r.error();
-    (void)!::write(fds[1], text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string text;
-  char buf[256];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-    text.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return std::nullopt;
-  return text;
-}
+using testing::Identity;
+using testing::run_as;
 
 // `write` as an unprivileged user: in a child process when the tests run as root, since root may
 // write any file, else right here.
@@ -380,8 +346,9 @@ TEST_F(AtomicFile, ALinkLoopFailsAsOpeningItWould) {
 }
 
 // A save killed while it rewrites a file in place leaves the earlier contents in the backup,
-// under a name beside the file; the next save takes the leftover away.
-TEST_F(AtomicFile, AKilledInPlaceWriteLeavesTheEarlierFileInTheBackup) {
+// under a name beside the file. It may be the only whole copy: later saves take backup names of
+// their own and leave it as it is, whether they fail (and put the cut-short file back) or not.
+TEST_F(AtomicFile, AKilledInPlaceWriteLeavesTheEarlierFileInABackupLaterSavesKeep) {
   const fs::path target = dir_ / "plan.svj";
   put(target, "earlier contents");
   fs::create_hard_link(target, dir_ / "same.svj");
@@ -410,9 +377,16 @@ TEST_F(AtomicFile, AKilledInPlaceWriteLeavesTheEarlierFileInTheBackup) {
   EXPECT_EQ(read_file(dir_ / "plan.svj~", 100).value_or("missing"), "earlier contents");
   EXPECT_EQ(read_file(target, 100).value(), "partial");
 
+  const auto failed = write_file_atomic(target, [&](int) -> std::expected<void, std::string> {
+    return std::unexpected(read_file(dir_ / "plan.svj~1", 100).value_or("no backup of its own"));
+  });
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "partial");
+  EXPECT_EQ(read_file(target, 100).value(), "partial");
   ASSERT_TRUE(write_file_atomic(target, "whole"));
   EXPECT_EQ(read_file(dir_ / "same.svj", 100).value(), "whole");
-  EXPECT_EQ(entries(), (std::vector<std::string>{"plan.svj", "same.svj"}));
+  EXPECT_EQ(read_file(dir_ / "plan.svj~", 100).value_or("missing"), "earlier contents");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"plan.svj", "plan.svj~", "same.svj"}));
 }
 
 } // namespace

@@ -29,11 +29,15 @@ std::vector<std::vector<InputEvent>> frames_of(const std::vector<InputEvent>& ev
     queue.push(e);
   std::vector<std::vector<InputEvent>> frames;
   while (queue.waiting())
-    frames.push_back(queue.take_frame());
+    frames.push_back(queue.take_frame(6.0f));
   return frames;
 }
 
 using Frames = std::vector<std::vector<InputEvent>>;
+
+Vec2 vec(ImVec2 v) {
+  return {v.x, v.y};
+}
 
 TEST(InputEventQueue, EachKeyAndButtonChangesAtMostOncePerFrameAndNothingOvertakes) {
   const auto z = press('Z', mods::Control);
@@ -85,6 +89,38 @@ TEST(InputEventQueue, EachKeyAndButtonChangesAtMostOncePerFrameAndNothingOvertak
   EXPECT_TRUE(frames_of({}).empty());
 }
 
+TEST(InputEventQueue, APressIsTakenWhereItHappenedAndADragGoesOnInTheFrameAfterItsStart) {
+  const PointerEvent at_press{{100, 100}};
+  const PointerEvent near{{103, 100}}; // within the threshold of 6
+  const PointerEvent past{{106, 100}};
+  const PointerEvent on{{150, 120}};
+  const PointerEvent end{{200, 140}};
+  const ButtonEvent down{0, true};
+  const ButtonEvent up{0, false};
+  // A drag sent at once: the press at its place, the moves up to the threshold, the rest, and
+  // the release where the last move left the pointer.
+  EXPECT_EQ(frames_of({near, at_press, down, near, past, on, end, up}),
+            (Frames{{near, at_press, down}, {near, past}, {on, end}, {up}}));
+  // A click that jitters less than the threshold; a double click.
+  EXPECT_EQ(frames_of({at_press, down, near, up}), (Frames{{at_press, down}, {near}, {up}}));
+  EXPECT_EQ(frames_of({at_press, down, up, down, up}),
+            (Frames{{at_press, down}, {up}, {down}, {up}}));
+  // Pressed before any move: the first move may already be the drag.
+  EXPECT_EQ(frames_of({down, near, on, up}), (Frames{{down}, {near}, {on}, {up}}));
+  // Keys and the wheel keep their place among the moves, and modifiers the moves made with them.
+  const auto shift = press(k::LeftShift);
+  const auto shift_up = release(k::LeftShift, mods::Shift);
+  const auto escape = press(k::Escape);
+  const WheelEvent wheel{{0, 1}};
+  EXPECT_EQ(frames_of({at_press, wheel, near, escape, release(k::Escape), on}),
+            (Frames{{at_press, wheel}, {near, escape}, {release(k::Escape), on}}));
+  EXPECT_EQ(frames_of({shift, near, shift_up, on, CharEvent{'a'}, end}),
+            (Frames{{shift, near}, {shift_up, on, CharEvent{'a'}, end}}));
+  // Leaving the window is a move of its own.
+  const PointerEvent left{{}, true};
+  EXPECT_EQ(frames_of({down, left, on, up}), (Frames{{down}, {left}, {on}, {up}}));
+}
+
 TEST(InputEventQueue, TheFeedGivesTheToolkitEveryPressAndTheModifiersHeldForIt) {
   testing::HeadlessImGui gui;
   ImGuiIO& io = gui.io();
@@ -102,7 +138,7 @@ TEST(InputEventQueue, TheFeedGivesTheToolkitEveryPressAndTheModifiersHeldForIt) 
   };
   std::vector<Seen> seen;
   while (queue.waiting()) {
-    feed.apply(queue.take_frame(), io);
+    feed.apply(queue.take_frame(io.MouseDragThreshold), io);
     gui.frame([&] {
       seen.push_back({io.KeyCtrl, ImGui::IsKeyPressed('Z', false),
                       ImGui::IsKeyPressed(k::Delete, false), ImGui::IsMouseClicked(0),
@@ -114,8 +150,31 @@ TEST(InputEventQueue, TheFeedGivesTheToolkitEveryPressAndTheModifiersHeldForIt) 
                                      {false, false, false, true, 0},
                                      {false, false, false, false, 1}}));
   ImGuiIO fresh_buttons;
-  feed.write_buttons(fresh_buttons);
+  feed.write_pointer(fresh_buttons);
   EXPECT_FALSE(fresh_buttons.MouseDown[0]);
+}
+
+// While moves wait, the backend's live reading of the pointer is ahead of the events.
+TEST(ImGuiInputFeed, ThePointerStaysWhereTheEventsLeftIt) {
+  testing::HeadlessImGui gui;
+  ImGuiIO& io = gui.io();
+  ImGuiInputFeed feed;
+  const std::vector<InputEvent> events{PointerEvent{{10, 20}}, ButtonEvent{0, true},
+                                       WheelEvent{{1, 2}}, WheelEvent{{0, 1}}};
+  feed.apply(events, io);
+  EXPECT_EQ(vec(io.MousePos), Vec2(10, 20));
+  EXPECT_EQ(io.MouseWheelH, 1.0f);
+  EXPECT_EQ(io.MouseWheel, 3.0f);
+  ImGuiIO live;
+  live.MousePos = ImVec2(300, 400);
+  feed.write_pointer(live);
+  EXPECT_EQ(vec(live.MousePos), Vec2(10, 20));
+  EXPECT_TRUE(live.MouseDown[0]);
+  // Once the pointer has left, the backend's reading holds.
+  feed.apply(std::vector<InputEvent>{PointerEvent{{}, true}}, io);
+  live.MousePos = ImVec2(300, 400);
+  feed.write_pointer(live);
+  EXPECT_EQ(vec(live.MousePos), Vec2(300, 400));
 }
 
 // The text fields' Ctrl+A/C/V/X/Y/Z follow the printed letters as the program's shortcuts do.

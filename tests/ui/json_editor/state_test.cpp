@@ -165,6 +165,27 @@ TEST_F(JsonEditorStateTest, AFloorIdThatCannotBeSavedIsNotApplied) {
   EXPECT_EQ(project.config().floors[0].id, "ground");
 }
 
+// Applied floors are matched by id: a second floor of one id would pour its rooms onto the first.
+// The text is held, as any invalid one, for the user to mend.
+TEST_F(JsonEditorStateTest, TwoFloorsOfOneIdAreNotApplied) {
+  state.json_text = R"({"floors": [{"id": "ground", "name": "G", "svg_path": "", "rooms": {}},
+ {"id": "ground", "name": "Up", "svg_path": "", "rooms": {"r": ["R", 500, 500, {}]}}]})";
+  state.text_edited(clock.now());
+  ASSERT_TRUE(std::holds_alternative<Invalid>(state.validation));
+  const auto& bad = std::get<Invalid>(state.validation);
+  EXPECT_EQ(bad.message, "floor id \"ground\" is used by an earlier floor at line 2 column 84");
+  EXPECT_FALSE(state.pending_apply);
+  const std::string held = state.json_text;
+  move_rect(20);
+  frame();
+  EXPECT_EQ(state.json_text, held);
+  state.apply_to_canvas(project);
+  EXPECT_EQ(state.apply_error, "Failed to parse JSON: " + bad.message);
+  ASSERT_EQ(project.floors().size(), 1u);
+  EXPECT_EQ(project.floors()[0].elements.size(), 1u);
+  EXPECT_EQ(project.config().floors.size(), 1u);
+}
+
 TEST_F(JsonEditorStateTest, WithoutAutoSyncNothingHappensByItself) {
   state.auto_sync = false;
   edit("\"center_x\": 50.0", "\"center_x\": 90.0");
