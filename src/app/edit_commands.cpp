@@ -55,9 +55,8 @@ void PlantoraApp::show_floor_of_next(const std::deque<drawing::Action>& stack) {
   if (!index)
     return;
   project.selected_floor_index = *index;
-  // The selection named elements of the floor left.
-  canvas.selected_id.reset();
-  canvas.selected_ids.clear();
+  // At once: a paste later in this frame selects on the floor now shown.
+  follow_current_floor();
 }
 
 void PlantoraApp::perform_undo() {

@@ -71,8 +71,10 @@ void PlantoraApp::replace_project(document::Project next,
   project = std::move(next);
   json_editor.sync_from_project(project);
   reset_canvas();
+  selection_floor_ = ShownFloor::of(project);
   history = drawing::History{};
   current_file = std::move(file);
+  preview.forget_readings(clock().now());
   unsaved_changes.mark_saved(project);
 }
 

@@ -18,6 +18,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace plantora::app {
 
@@ -56,6 +57,9 @@ void PlantoraApp::report_error(const std::string& message) {
 
 void PlantoraApp::update(ui::Shell& shell) {
   ui::apply_theme(ImGui::GetStyle(), dark_mode);
+  // Floors change in the panels before the canvas, and may between frames: both are looked for,
+  // so that no command acts on ids picked on another floor.
+  follow_current_floor();
   if (shell.take_close_request())
     run_discarding({DiscardingCommand::Kind::Exit}, shell);
   // The question is modal: its keys are its own.
@@ -91,6 +95,7 @@ void PlantoraApp::update(ui::Shell& shell) {
     background_worker_->set_waker(shell.frame_waker());
     background_waker_set_ = true;
   }
+  follow_current_floor();
   const bool background_loading = canvas.background_loading;
   const float right = vp->Size.x - panel_widths.configuration;
   show_canvas_area(vp->Pos.x + left, top, std::max(0.0f, right - left), height);
@@ -115,6 +120,28 @@ void PlantoraApp::update(ui::Shell& shell) {
   // Readings arrive from the worker: redraw at the display's pace while the preview is open.
   if (preview.window_open)
     shell.request_paced_repaint();
+}
+
+void PlantoraApp::follow_current_floor() {
+  if (!selection_floor_) {
+    selection_floor_ = ShownFloor::of(project);
+    return;
+  }
+  if (selection_floor_->is_current_in(project))
+    return;
+  const ShownFloor left = std::exchange(*selection_floor_, ShownFloor::of(project));
+  if (canvas.drag_mode != ui::DragMode::Idle) {
+    // A fall in the count means the floor left is the one deleted.
+    const auto& floors = project.floors();
+    const auto it = std::ranges::find(floors, left.id, &document::Floor::id);
+    if (floors.size() >= left.floor_count && it != floors.end())
+      canvas.end_drag(project.floors_mut()[static_cast<std::size_t>(it - floors.begin())],
+                      canvas_settings, history);
+    else
+      canvas.forget_drag();
+  }
+  canvas.selected_id.reset();
+  canvas.selected_ids.clear();
 }
 
 void PlantoraApp::handle_keyboard(ui::Shell& shell) {

@@ -1,6 +1,7 @@
 #pragma once
 // The application object: owns every piece of state of the UI thread.
 
+#include "app/shown_floor.hpp"
 #include "app/unsaved_question.hpp"
 #include "app/window_fit.hpp"
 #include "document/change_detector.hpp"
@@ -208,6 +209,9 @@ private:
   void load_recent_files();
   // Before undo or redo takes the newest action of `stack`: makes its floor the current one.
   void show_floor_of_next(const std::deque<drawing::Action>& stack);
+  // When another floor has become current since the last look: the drag under way ends on the
+  // floor it began on, and the selection, made there, is emptied.
+  void follow_current_floor();
   void handle_keyboard(ui::Shell& shell);
   void run_discarding_now(const DiscardingCommand& command, ui::Shell& shell);
   void answer_unsaved_question(ui::Shell& shell);
@@ -227,6 +231,8 @@ private:
   ui::RetainedPreviewArea preview_area_;
   std::vector<std::string> preview_errors_; // this frame's copy of the error list
   OpenedWindowFitter window_fitter_;
+  // The floor the selection belongs to; none until the first look.
+  std::optional<ShownFloor> selection_floor_;
 
   AppEnvironment env_;
   util::SteadyClock fallback_clock_;

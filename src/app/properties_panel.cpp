@@ -62,10 +62,12 @@ void show_floor_selector(PlantoraApp& app) {
     app.set_status("Added new floor");
   }
   ImGui::SameLine();
-  if (button("-", "Delete current floor", project.floors().size() >= 2) &&
-      delete_current_floor(project, app.history)) {
-    app.canvas.selected_id.reset();
-    app.set_status("Deleted floor");
+  if (button("-", "Delete current floor", project.floors().size() >= 2)) {
+    const std::string deleted = project.current_floor().id;
+    if (delete_current_floor(project, app.history)) {
+      app.preview.drop_floor(deleted);
+      app.set_status("Deleted floor");
+    }
   }
   ImGui::SameLine();
   // The floor's name is edited in the "Name:" row below; the button has nothing more to do.

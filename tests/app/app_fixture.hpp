@@ -207,6 +207,12 @@ protected:
     frame();
   }
 
+  // Where a floor point was drawn in the canvas's last frame.
+  ImVec2 canvas_screen(float x, float y) const {
+    return ImVec2(app.canvas.origin.x + x * app.canvas.scale,
+                  app.canvas.origin.y + y * app.canvas.scale);
+  }
+
   void drag(ImVec2 from, ImVec2 to) {
     imgui.mouse_to(from);
     frame();

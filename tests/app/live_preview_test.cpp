@@ -3,8 +3,10 @@
 
 #include "app/floor_commands.hpp"
 #include "app_fixture.hpp"
+#include "document/svj.hpp"
 #include "platform/curl_http_client.hpp"
 #include "support/raw_server.hpp"
+#include "support/temp_dir.hpp"
 
 #include <poll.h>
 
@@ -96,6 +98,16 @@ protected:
   }
 
   std::vector<std::string> box_lines() { return probe.texts_with_prefix("preview/box_line"); }
+
+  // Opens the window without auto-refresh, fetches once and draws what the run stored.
+  void fetch_once() {
+    app.preview.auto_refresh = false;
+    app.open_preview_window();
+    frame();
+    click("preview/fetch");
+    wait_idle();
+    frame();
+  }
 
   std::shared_ptr<FakeSensorServer> server = std::make_shared<FakeSensorServer>();
 };
@@ -227,6 +239,56 @@ TEST_F(LivePreview, RoomsOfTwoFloorsWithOneKeyShowTheirOwnReadings) {
   app.project.selected_floor_index = 0;
   frame();
   EXPECT_EQ(box_lines(), (std::vector<std::string>{"Kitchen", "pressure: 1013.2hPa"}));
+}
+
+// A floor deleted and a new one that takes its id: the new floor's room_1 shows none of the old
+// room's readings, and nothing was asked for it yet.
+TEST_F(LivePreview, ADeletedFloorsReadingsDoNotShowOnTheFloorThatTakesItsId) {
+  app::add_floor(app.project);
+  app::add_floor(app.project); // floor_3, current
+  const auto add_room = [&](const std::string& url) {
+    app.project.current_floor_mut().elements = {rect_element("room_1", "Den", 100, 100, 200, 150)};
+    document::RoomConfig den{"Den", 200, 175, {}};
+    den.sensors["temperature"] = document::SensorConfig{url, "C", {}, {}};
+    app.project.config_mut().floors[2].rooms = {{"room_1", den}};
+  };
+  add_room("http://10.0.0.1/old");
+  server->bodies["http://10.0.0.1/old"] = R"({"value": 33.3})";
+  fetch_once();
+  ASSERT_EQ(box_lines(), (std::vector<std::string>{"Den", "temperature: 33.3C"}));
+  const int asked = server->request_count();
+
+  app.preview.window_open = false; // it would lie over the buttons
+  frame();
+  click("properties/-");
+  click("properties/+");
+  ASSERT_EQ(app.project.current_floor().id, "floor_3");
+  add_room("http://10.0.0.1/new");
+  app.open_preview_window();
+  frames(2);
+  EXPECT_EQ(box_lines(), (std::vector<std::string>{"Den", "temperature: --C"}));
+  EXPECT_EQ(server->request_count(), asked);
+}
+
+// Another project opened while a run of this one is under way shows none of this project's
+// readings, neither those stored before nor those the run stores later.
+TEST_F(LivePreview, AnOpenedProjectShowsNoReadingsOfTheProjectBefore) {
+  const TempDir dir;
+  const std::filesystem::path file = dir.path / "same_rooms.svj";
+  ASSERT_TRUE(document::svj::save_project(app.project, file, wall_clock));
+  fetch_once();
+  ASSERT_EQ(box_lines(), (std::vector<std::string>{"Kitchen", "temperature: 21.5C"}));
+
+  server->hold();
+  server->body = R"({"value": 5})";
+  click("preview/fetch");
+  app.open_project_from_path(file);
+  frame();
+  EXPECT_EQ(box_lines(), (std::vector<std::string>{"Kitchen", "temperature: --C"}));
+  server->release();
+  wait_idle();
+  frame();
+  EXPECT_EQ(box_lines(), (std::vector<std::string>{"Kitchen", "temperature: --C"}));
 }
 
 TEST_F(LivePreview, StopAtExitWaitsForTheRunningWorker) {

@@ -70,7 +70,7 @@ TEST(FloorCommands, DeleteWithoutAConfigurationFloorAtThatPosition) {
   EXPECT_EQ(p.selected_floor_index, 0u);
 }
 
-TEST_F(AppTest, MinusFromTheUiClearsThePrimarySelection) {
+TEST_F(AppTest, MinusFromTheUiClearsTheSelection) {
   app::add_floor(app.project);
   app.canvas.selected_id = "x";
   app.canvas.selected_ids = {"x"};
@@ -78,7 +78,7 @@ TEST_F(AppTest, MinusFromTheUiClearsThePrimarySelection) {
   click("properties/-");
   EXPECT_EQ(app.project.floors().size(), 1u);
   EXPECT_FALSE(app.canvas.selected_id);
-  EXPECT_EQ(app.canvas.selected_ids.size(), 1u);
+  EXPECT_TRUE(app.canvas.selected_ids.empty());
   EXPECT_EQ(app.status->first, "Deleted floor");
 }
 

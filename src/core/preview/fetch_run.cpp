@@ -98,9 +98,16 @@ const FloorReadings& SensorValues::of_floor(const std::string& floor_id) const {
   return it == floors.end() ? none : it->second;
 }
 
+void SensorValues::store(std::uint64_t from_run, const std::string& floor_id,
+                         const std::string& room_key, RoomReadings readings) {
+  std::lock_guard lock(mutex);
+  if (from_run == run && !dropped_floors.contains(floor_id))
+    floors[floor_id].insert_or_assign(room_key, std::move(readings));
+}
+
 void fetch_all_sensors(const document::FloorPlanConfig& config, HttpClient& client,
                        SensorValues& values, FetchErrors& errors,
-                       const std::function<void()>& stored) {
+                       const std::function<void()>& stored, std::uint64_t run) {
   std::int32_t total = 0, ok = 0, failed = 0;
   for (const document::FloorConfig& floor : config.floors) {
     for (const auto& [room_key, room] : floor.rooms) {
@@ -114,22 +121,21 @@ void fetch_all_sensors(const document::FloorPlanConfig& config, HttpClient& clie
           ++failed;
           if (value.error) {
             std::lock_guard lock(errors.mutex);
-            if (errors.lines.size() < MAX_FAILURE_LINES)
+            if (errors.run == run && errors.lines.size() < MAX_FAILURE_LINES)
               errors.lines.push_back(room.name + "/" + sensor_key + ": " + *value.error);
           }
         }
         readings.insert_or_assign(sensor_key, std::move(value));
       }
-      {
-        std::lock_guard lock(values.mutex);
-        values.floors[floor.id].insert_or_assign(room_key, std::move(readings));
-      }
+      values.store(run, floor.id, room_key, std::move(readings));
       if (stored)
         stored();
     }
   }
   if (failed > 0) {
     std::lock_guard lock(errors.mutex);
+    if (errors.run != run)
+      return;
     errors.lines.insert(errors.lines.begin(), "Fetched " + std::to_string(ok) + "/" +
                                                   std::to_string(total) + " sensors (" +
                                                   std::to_string(failed) + " failed)");

@@ -23,6 +23,26 @@ void log_run_failure(std::string_view why) noexcept {
   }
 }
 
+util::Instant long_ago(util::Instant now) {
+  constexpr auto back = std::chrono::seconds(1000);
+  return now >= util::Instant::min() + back ? now - back : util::Instant::min();
+}
+
+// Gives the error list and the readings to run `run`; the two locks are taken one after the
+// other, never together.
+void hand_over(FetchErrors& errors, SensorValues& values, std::uint64_t run, bool empty_readings) {
+  {
+    std::lock_guard lock(errors.mutex);
+    errors.lines.clear();
+    errors.run = run;
+  }
+  std::lock_guard lock(values.mutex);
+  if (empty_readings)
+    values.floors.clear();
+  values.run = run;
+  values.dropped_floors.clear();
+}
+
 } // namespace
 
 void WorkerTracker::started() {
@@ -59,9 +79,17 @@ bool WorkerTracker::stop_and_wait(std::chrono::milliseconds limit) {
   return true;
 }
 
-PreviewState::PreviewState(util::Instant now) {
-  constexpr auto back = std::chrono::seconds(1000);
-  last_fetch = now >= util::Instant::min() + back ? now - back : util::Instant::min();
+PreviewState::PreviewState(util::Instant now) : last_fetch(long_ago(now)) {}
+
+void PreviewState::forget_readings(util::Instant now) {
+  hand_over(*fetch_errors, *sensor_values, ++runs, true);
+  last_fetch = long_ago(now);
+}
+
+void PreviewState::drop_floor(const std::string& floor_id) {
+  std::lock_guard lock(sensor_values->mutex);
+  sensor_values->floors.erase(floor_id);
+  sensor_values->dropped_floors.insert(floor_id);
 }
 
 void PreviewState::open_window(const document::FloorPlanConfig& config) {
@@ -72,10 +100,9 @@ void PreviewState::open_window(const document::FloorPlanConfig& config) {
 void PreviewState::trigger_fetch(const document::FloorPlanConfig& config,
                                  const HttpClientFactory& clients, util::Instant now) {
   is_fetching->store(true);
-  {
-    std::lock_guard lock(fetch_errors->mutex);
-    fetch_errors->lines.clear();
-  }
+  // No run is under way, so nothing older can store any more: the list of dropped floors is done.
+  const std::uint64_t run = ++runs;
+  hand_over(*fetch_errors, *sensor_values, run, false);
   auto values = sensor_values;
   auto errors = fetch_errors;
   auto busy = is_fetching;
@@ -87,12 +114,12 @@ void PreviewState::trigger_fetch(const document::FloorPlanConfig& config,
     util::log_error("plantora::app", "Failed to start the fetch: " + std::string(why));
   };
   try {
-    tracker->hold(std::thread([copy = config, clients, values, errors, busy, tracker,
+    tracker->hold(std::thread([copy = config, clients, values, errors, busy, tracker, run,
                                wake = wake]() mutable {
       // Whatever a run meets, the flag and the count go back, and no exception leaves the thread.
       try {
         if (std::unique_ptr<HttpClient> client = clients ? clients(tracker->stop_flag()) : nullptr)
-          fetch_all_sensors(copy, *client, *values, *errors, wake);
+          fetch_all_sensors(copy, *client, *values, *errors, wake, run);
       } catch (const std::bad_alloc&) {
         log_run_failure(util::out_of_memory);
       } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace plantora::preview {
@@ -64,6 +65,9 @@ struct PreviewState {
   // Called by the worker, from its thread, whenever it stored something to show (a room's
   // readings, the end of the run); the window uses it to draw a frame at once. Thread-safe.
   std::function<void()> wake;
+  // Runs started and projects forgotten, counted: the number of the run whose results the
+  // readings table and the error list take.
+  std::uint64_t runs = 0;
 
   // `now` is the clock's reading when the state is built; the last fetch lies 1000 s before it.
   explicit PreviewState(util::Instant now);
@@ -76,6 +80,14 @@ struct PreviewState {
 
   // Opening the window: the interval from the configuration, at least 5 seconds.
   void open_window(const document::FloorPlanConfig& config);
+
+  // Another project replaces the one the readings were fetched for: the readings and the error
+  // lines go, a run still under way stores nothing more, and the next fetch is due at once, as
+  // at start-up.
+  void forget_readings(util::Instant now);
+  // The floor is deleted: its readings go, and a run under way stores none for its id, which a
+  // new floor may take.
+  void drop_floor(const std::string& floor_id);
 };
 
 } // namespace plantora::preview

@@ -131,6 +131,8 @@ struct CanvasState {
   // Ends the drag under way: a move, resize or rotation as its release would (snapped, recorded),
   // a rectangle or line being drawn without making anything.
   void end_drag(document::Floor& floor, const CanvasSettings& settings, drawing::History& history);
+  // Drops the drag under way without ending it, for a floor that is gone.
+  void forget_drag();
 
   // --- Background picture (background.cpp) ---
   void clear_background();

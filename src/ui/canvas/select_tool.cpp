@@ -1,5 +1,6 @@
 // The Select tool: picking, moving, resizing, rotating, and the history entry of a drag.
 
+#include "document/element_locks.hpp"
 #include "ui/canvas/canvas_state.hpp"
 #include "ui/canvas/handles.hpp"
 #include "ui/canvas/snapping.hpp"
@@ -184,7 +185,7 @@ void CanvasState::handle_select_tool(const InputFrame& in, document::Floor& floo
     } else if (drag_mode == DragMode::Resizing && selected_id && active_handle != Handle::None &&
                in.interact_pos) {
       drawing::Element* e = find_element(floor, *selected_id);
-      if (e != nullptr && !e->locked) {
+      if (e != nullptr && !document::ElementLocks(floor).holds(*e)) {
         if (auto* r = std::get_if<drawing::Rect>(&e->shape.kind)) {
           const drawing::Point2 p = canvas_point(*in.interact_pos);
           if (auto n = resized(*r, active_handle, p.x, p.y)) {
@@ -194,7 +195,7 @@ void CanvasState::handle_select_tool(const InputFrame& in, document::Floor& floo
       }
     } else if (drag_mode == DragMode::Rotating && selected_id && in.interact_pos) {
       drawing::Element* e = find_element(floor, *selected_id);
-      if (e != nullptr && !e->locked) {
+      if (e != nullptr && !document::ElementLocks(floor).holds(*e)) {
         const drawing::Point2 p = canvas_point(*in.interact_pos);
         const drawing::Point2 c = e->shape.center();
         const float rotation = std::atan2(p.y - c.y, p.x - c.x) + std::numbers::pi_v<float> / 2.0f;
@@ -237,6 +238,10 @@ void CanvasState::end_drag(document::Floor& floor, const CanvasSettings& setting
           drawing::Action::modify(drag_original->id, *drag_original, now->clone(), floor.id));
     }
   }
+  forget_drag();
+}
+
+void CanvasState::forget_drag() {
   drag_start.reset();
   drag_mode = DragMode::Idle;
   active_handle = Handle::None;
@@ -276,8 +281,9 @@ bool CanvasState::moved_indices_hold(const document::Floor& floor) const {
 }
 
 void CanvasState::move_selection(document::Floor& floor, float dx, float dy) const {
+  const document::ElementLocks locks(floor);
   auto move = [&](drawing::Element& e) {
-    if (e.locked) {
+    if (locks.holds(e)) {
       return;
     }
     drawing::Shape moved = e.shape;

@@ -1,5 +1,6 @@
 #include "ui/canvas/snapping.hpp"
 
+#include "document/element_locks.hpp"
 #include "ui/canvas/view_math.hpp"
 
 #include <algorithm>
@@ -14,12 +15,14 @@
 namespace plantora::ui {
 namespace {
 
-// Calls `fn` with the first element of each selected id, in floor order.
+// Calls `fn` with the first element of each selected id, in floor order, unless a lock holds it:
+// a snap is a move too.
 template <typename Fn>
-void for_each_selected(document::Floor& floor, const std::unordered_set<std::string>& ids, Fn fn) {
+void for_each_snapped(document::Floor& floor, const std::unordered_set<std::string>& ids, Fn fn) {
+  const document::ElementLocks locks(floor);
   std::unordered_set<std::string_view> done;
   for (drawing::Element& e : floor.elements) {
-    if (ids.contains(e.id) && done.insert(e.id).second) {
+    if (ids.contains(e.id) && done.insert(e.id).second && !locks.holds(e)) {
       fn(e);
     }
   }
@@ -103,7 +106,7 @@ private:
 
 void snap_selection_to_grid(document::Floor& floor, const std::unordered_set<std::string>& ids,
                             float grid_size) {
-  for_each_selected(floor, ids, [&](drawing::Element& e) {
+  for_each_snapped(floor, ids, [&](drawing::Element& e) {
     const drawing::Point2 min = e.shape.bounding_box().min;
     move_if_finite(e, snap_coordinate(min.x, grid_size) - min.x,
                    snap_coordinate(min.y, grid_size) - min.y);
@@ -131,7 +134,7 @@ void snap_selection_to_elements(document::Floor& floor,
   }
   const SnapAxis x_axis(xs);
   const SnapAxis y_axis(ys);
-  for_each_selected(floor, ids, [&](drawing::Element& e) {
+  for_each_snapped(floor, ids, [&](drawing::Element& e) {
     const drawing::BoundingBox b = e.shape.bounding_box();
     const drawing::Point2 c = e.shape.center();
     const std::array<drawing::Point2, 5> candidates = {

@@ -86,6 +86,64 @@ TEST(PreviewState, ExitStopsARunningWorker) {
   EXPECT_FALSE(state.is_fetching->load());
 }
 
+// Floor "f" asks the gated server; floor "g" has a sensor without address, which fails at once
+// with an error line, after "f".
+document::FloorPlanConfig two_floors() {
+  document::FloorPlanConfig config = one_sensor();
+  config.floors.push_back({"g", "G", "", {{"room_1", {"Loft", 0, 0, {{"temperature", {}}}}}}});
+  return config;
+}
+
+// What a run still under way finds after its project was replaced, or its floor deleted, is not
+// stored: a new floor may take the id, and the new project's rooms the keys.
+TEST(PreviewState, ARunStoresNothingForAForgottenProjectOrADeletedFloor) {
+  for (const bool forget : {true, false}) {
+    SCOPED_TRACE(forget ? "project forgotten" : "floor f deleted");
+    PreviewState state(util::Instant{});
+    auto gate = std::make_shared<std::atomic<bool>>(false);
+    const HttpClientFactory clients = [gate](std::shared_ptr<const std::atomic<bool>> stop) {
+      return std::make_unique<GateClient>(gate, std::move(stop));
+    };
+    {
+      std::lock_guard lock(state.sensor_values->mutex);
+      state.sensor_values->floors["f"]["room_1"]["temperature"] = SensorValue::reading(33.3, "C");
+      state.sensor_values->floors["g"]["room_9"]["temperature"] = SensorValue::reading(1, "C");
+    }
+    state.trigger_fetch(two_floors(), clients, util::Instant{});
+    const util::Instant now{std::chrono::hours(2)};
+    if (forget)
+      state.forget_readings(now);
+    else
+      state.drop_floor("f");
+    gate->store(true);
+    wait_idle(state);
+    ASSERT_FALSE(state.is_fetching->load());
+    {
+      std::lock_guard lock(state.sensor_values->mutex);
+      auto& floors = state.sensor_values->floors;
+      EXPECT_FALSE(floors.contains("f"));
+      EXPECT_EQ(floors.contains("g"), !forget);
+      if (!forget) {
+        EXPECT_EQ(floors["g"].size(), 2u); // room_9 kept, room_1 fetched
+      }
+    }
+    {
+      std::lock_guard lock(state.fetch_errors->mutex);
+      EXPECT_EQ(state.fetch_errors->lines.size(), forget ? 0u : 2u);
+    }
+    if (forget) {
+      EXPECT_EQ(state.last_fetch, now - std::chrono::seconds(1000)); // the next fetch is due
+    }
+
+    // The next run stores for every floor of its own configuration again.
+    state.trigger_fetch(two_floors(), clients, util::Instant{});
+    wait_idle(state);
+    std::lock_guard lock(state.sensor_values->mutex);
+    EXPECT_EQ(state.sensor_values->floors["f"]["room_1"]["temperature"],
+              SensorValue::reading(21, ""));
+  }
+}
+
 TEST(PreviewState, OpeningTakesTheIntervalAtLeastFive) {
   PreviewState state(util::Instant{});
   document::FloorPlanConfig config;

@@ -128,19 +128,20 @@ TEST(SelectTool, ADragFollowsAFloorThatChangedUnderIt) {
   EXPECT_EQ(f.element("c").shape, drawing::Shape(drawing::Rect{210, 0, 50, 50}));
 }
 
-// Snaps at the end of a move count as part of it: a locked member that only the grid moved is
-// recorded too, and undo then redo walk the whole move back and forth, one element per step.
+// Snaps at the end of a move count as part of it, and undo then redo walk the whole move back
+// and forth, one element per step. A locked member stays where it was, off the grid.
 TEST(SelectTool, UndoAndRedoBringBackAWholeSnappedGroupMove) {
   CanvasFixture f;
   f.settings.snap_to_grid = true; // grid 20
   f.floor.add_element(rect_element("a", 0, 0, 40, 40));
   f.floor.add_element(rect_element("other", 400, 300, 40, 40));
-  drawing::Element b = rect_element("b", 105, 3, 40, 40); // off the grid
-  b.locked = true;
-  f.floor.add_element(b);
+  f.floor.add_element(rect_element("b", 105, 3, 40, 40)); // off the grid
   f.floor.add_element(rect_element("c", 200, 0, 40, 40)); // a hidden member
   f.element("c").visible = false;
-  for (const char* id : {"a", "b", "c"}) {
+  drawing::Element locked = rect_element("locked", 305, 3, 40, 40);
+  locked.locked = true;
+  f.floor.add_element(locked);
+  for (const char* id : {"a", "b", "c", "locked"}) {
     f.element(id).group_id = "g";
   }
   const std::vector<drawing::Element> start = f.floor.elements;
@@ -148,8 +149,9 @@ TEST(SelectTool, UndoAndRedoBringBackAWholeSnappedGroupMove) {
   f.drag({10, 10}, {{33, 49}});
   const std::vector<drawing::Element> moved = f.floor.elements;
   EXPECT_EQ(f.element("a").shape, drawing::Shape(drawing::Rect{20, 40, 40, 40}));
-  EXPECT_EQ(f.element("b").shape, drawing::Shape(drawing::Rect{100, 0, 40, 40})); // grid only
+  EXPECT_EQ(f.element("b").shape, drawing::Shape(drawing::Rect{120, 40, 40, 40}));
   EXPECT_EQ(f.element("c").shape, drawing::Shape(drawing::Rect{220, 40, 40, 40}));
+  EXPECT_EQ(f.element("locked").shape, drawing::Shape(drawing::Rect{305, 3, 40, 40}));
   std::vector<std::string> ids;
   for (const auto& a : f.history.undo_stack()) {
     ids.push_back(std::get<drawing::ModifyAction>(a.change).id);
@@ -326,6 +328,41 @@ TEST(SelectTool, RotatingPointsTheHandleAtThePointer) {
   EXPECT_EQ(f.element("r").rotation, 0.0f);
   EXPECT_EQ(f.element("r").shape, drawing::Shape(drawing::Rect{100, 100, 100, 50}));
   EXPECT_TRUE(f.history.undo_stack().empty());
+}
+
+// A locked layer holds its elements as their own lock would: they can be picked but not moved,
+// resized or turned, alone or in a selection with others.
+TEST(SelectTool, ALockedLayerHoldsItsElements) {
+  struct Case {
+    const char* name;
+    std::vector<drawing::Layer> layers; // "held" is on layer 1, "free" on layer 0
+  } cases[] = {
+      {"locked layer", {{0, "Layer 0"}, {1, "Layer 1", true, true}}},
+      {"one of two layers with its id locked",
+       {{0, "Layer 0"}, {1, "Layer 1"}, {1, "Layer 1", true, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CanvasFixture f;
+    f.floor.layers = c.layers;
+    f.floor.add_element(rect_element("free", 0, 0, 50, 50));
+    f.floor.add_element(rect_element("held", 100, 100, 100, 50));
+    f.element("held").layer_id = 1;
+
+    f.state.selected_id = "held";
+    f.frame();
+    f.drag({150, 75}, {{150, 70}, {250, 125}});   // rotate handle
+    f.drag({200, 150}, {{201, 150}, {300, 300}}); // bottom-right handle
+    f.drag({150, 125}, {{160, 135}, {170, 145}}); // move it alone: picked, but stays
+    EXPECT_EQ(f.state.selected_ids, (Ids{"held"}));
+    f.state.select("free", true);
+    f.drag({10, 10}, {{30, 30}}); // a drag of both moves only the free one
+    EXPECT_EQ(f.element("held").shape, drawing::Shape(drawing::Rect{100, 100, 100, 50}));
+    EXPECT_EQ(f.element("held").rotation, 0.0f);
+    EXPECT_EQ(f.element("free").shape, drawing::Shape(drawing::Rect{20, 20, 50, 50}));
+    ASSERT_EQ(f.history.undo_stack().size(), 1u);
+    EXPECT_EQ(std::get<drawing::ModifyAction>(f.history.undo_stack()[0].change).id, "free");
+  }
 }
 
 TEST(SelectTool, BadShapesFromFilesAreHandledQuietly) {

@@ -30,10 +30,17 @@ TEST(Snapping, GridSnapAtTheEndOfAMove) {
   f.drag({10, 10}, {{57, 19}}); // a's corner to (47, 9) while dragging
   EXPECT_EQ(rect_of(f, "a").x, 40.0f);
   EXPECT_EQ(rect_of(f, "a").y, 0.0f);
-  // The locked one did not follow the pointer but is still snapped.
-  EXPECT_EQ(rect_of(f, "b").x, 100.0f);
-  EXPECT_EQ(rect_of(f, "b").y, 0.0f);
-  ASSERT_EQ(f.history.undo_stack().size(), 2u); // both changed, so both are recorded
+  // The locked one neither follows the pointer nor snaps, so only the other is recorded; the
+  // same for one on a locked layer.
+  EXPECT_EQ(rect_of(f, "b").x, 103.0f);
+  EXPECT_EQ(rect_of(f, "b").y, 7.0f);
+  ASSERT_EQ(f.history.undo_stack().size(), 1u);
+  f.floor.layers.push_back({1, "Layer 1", true, true});
+  f.element("b").locked = false;
+  f.element("b").layer_id = 1;
+  f.drag({50, 10}, {{57, 19}});
+  EXPECT_EQ(rect_of(f, "b").x, 103.0f);
+  EXPECT_EQ(rect_of(f, "b").y, 7.0f);
 }
 
 TEST(Snapping, ElementSnapUsesTheFirstCandidatePerAxis) {
