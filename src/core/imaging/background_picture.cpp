@@ -30,7 +30,10 @@ std::expected<BackgroundPicture, std::string> load_svg(const std::string& path,
     return fail("Failed to read SVG file: ", file.error());
   }
   // The renderer would decode embedded pictures at any size they announce.
-  if (auto embedded = check_embedded_pictures(file->bytes); !embedded) {
+  const auto svg_size = [&renderer](std::string_view svg) {
+    return renderer.embedded_svg_size(svg);
+  };
+  if (auto embedded = check_embedded_pictures(file->bytes, svg_size); !embedded) {
     return fail("Failed to parse SVG: ", embedded.error());
   }
   auto picture = renderer.parse(file->bytes);
