@@ -109,6 +109,12 @@ std::string out_of_memory_failure(const std::string& path) {
                                           : "Failed to load image: out of memory";
 }
 
+std::string past_loader_limit_failure(const std::string& path, std::string_view cause) {
+  const std::string_view stage =
+      picture_extension(path) == "svg" ? "Failed to create pixmap: " : "Failed to load image: ";
+  return std::string(stage) + std::string(cause);
+}
+
 std::string loaded_background_message(const std::string& path, float width, float height) {
   return "Loaded background: " + path + " (" + json::shortest_no_exponent(width) + "x" +
          json::shortest_no_exponent(height) + ")";
