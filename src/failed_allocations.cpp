@@ -1,30 +1,17 @@
 #include "failed_allocations.hpp"
 
+#include "util/sanitized_build.hpp"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PLANTORA_HELPER_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PLANTORA_HELPER_SANITIZED 1
-#endif
-#endif
-
 namespace {
 
 std::atomic<bool> failed{false};
 volatile std::sig_atomic_t crash_exit_code = 0;
-
-void* noted(void* block, bool asked) {
-  if (block == nullptr && asked) {
-    failed.store(true, std::memory_order_relaxed);
-  }
-  return block;
-}
 
 extern "C" void on_crash(int signal) {
   if (failed.load(std::memory_order_relaxed)) {
@@ -37,7 +24,18 @@ extern "C" void on_crash(int signal) {
 } // namespace
 
 // The sanitizers bring allocators of their own; there, nothing is replaced and no failure is seen.
-#ifndef PLANTORA_HELPER_SANITIZED
+#ifndef PLANTORA_SANITIZED_BUILD
+namespace {
+
+void* noted(void* block, bool asked) {
+  if (block == nullptr && asked) {
+    failed.store(true, std::memory_order_relaxed);
+  }
+  return block;
+}
+
+} // namespace
+
 extern "C" {
 
 void* __libc_malloc(std::size_t size);

@@ -1,19 +1,13 @@
 #include "platform/helper_limits.hpp"
 
+#include "util/sanitized_build.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <sys/resource.h>
 #ifdef __GLIBC__
 #include <malloc.h>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PLANTORA_HELPER_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PLANTORA_HELPER_SANITIZED 1
-#endif
 #endif
 
 namespace plantora::platform {
@@ -69,7 +63,7 @@ bool apply_helper_limits(const HelperLimits& limits) {
   // even should that signal be caught.
   bool applied =
       lower(RLIMIT_CPU, limits.cpu_seconds, limits.cpu_seconds + 2) && lower(RLIMIT_CORE, 0, 0);
-#ifndef PLANTORA_HELPER_SANITIZED
+#ifndef PLANTORA_SANITIZED_BUILD
   applied = applied && lower(RLIMIT_AS, limits.address_space_bytes, limits.address_space_bytes);
 #endif
   return applied;
