@@ -8,6 +8,7 @@
 #include "platform/rsvg_renderer.hpp"
 #include "support/deadline.hpp"
 #include "support/memory_limit.hpp"
+#include "support/picture_spellings.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,28 @@ TEST_F(BackgroundProcessTest, AHelperPastItsAddressSpaceSaysSo) {
   EXPECT_EQ(small_helper.load(large, stop).error(), "Failed to load image: needs too much memory");
   // Within its room the same file fails for what it is.
   EXPECT_NE(helper.load(large, stop).error(), "Failed to load image: needs too much memory");
+}
+
+// The longest animation the picture check allows: its decoder slows with the square of the
+// frames, and this many still load at once.
+TEST_F(BackgroundProcessTest, TheLongestAnimationAllowedStillLoads) {
+#ifdef PLANTORA_SANITIZED_BUILD
+  // Their allocators take seconds over the decoder's many small blocks.
+  GTEST_SKIP() << "timed by a plain build";
+#endif
+  std::string gif = std::string("GIF89a\1\0\1\0\x80\0\0\xff\0\0\0\0\0", 19);
+  for (int i = 0; i < 10'000; ++i)
+    gif += std::string("\x21\xf9\x04\0\0\0\0\0\x2c\0\0\0\0\1\0\1\0\0\x02\x02\x44\x01\0", 24);
+  gif += '\x3b';
+  const std::string plan =
+      write("plan.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                        "<image width='10' height='10' href='data:image/gif;base64," +
+                            base64(gif) + "'/></svg>");
+  const Deadline deadline("the longest animation", 20s);
+  imaging::LoadStop stop;
+  const auto loaded = helper.load(plan, stop);
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(loaded->image.pixels[3], 255); // the frame drawn
 }
 
 // A throw while the answer is read (here, no room for the pixels the helper announces) still
