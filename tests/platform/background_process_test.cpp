@@ -132,8 +132,8 @@ TEST_F(BackgroundProcessTest, HowAHelperEndedIsTold) {
   }
 }
 
-// The helper's own limits end a picture that would keep it busy, or that needs more memory than
-// it may have, with the failure that says so.
+// The helper's own limits end a picture that would keep it busy (here with a limit of one
+// second), or one that needs more memory than it may have, with the failure that says so.
 TEST_F(BackgroundProcessTest, AHelperPastItsLimitsSaysWhich) {
   // One dilation of this size takes some fifteen seconds.
   const std::string slow =
