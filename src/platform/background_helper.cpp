@@ -31,11 +31,13 @@ bool write_all(int fd, const char* data, std::size_t size) {
 
 } // namespace
 
-int run_background_helper(int in, int out) {
+int run_background_helper(int in, int out, const HelperLimits& limits, bool (*memory_ran_out)()) {
 #ifdef __linux__
   // Ends with the thread that waits for it, should the program die without stopping it.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
+  if (!apply_helper_limits(limits))
+    return 1;
   std::string path;
   char buffer[4096];
   for (;;) {
@@ -51,6 +53,8 @@ int run_background_helper(int in, int out) {
   const RsvgRenderer renderer;
   const PngJpegCodec codec;
   const imaging::BackgroundResult picture = imaging::load_background_picture(path, renderer, codec);
+  if (memory_ran_out())
+    return helper_out_of_memory_exit;
   if (!picture) {
     const std::string answer = wire_failure + picture.error();
     return write_all(out, answer.data(), answer.size()) ? 0 : 1;

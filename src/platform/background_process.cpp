@@ -5,10 +5,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -22,10 +25,6 @@ constexpr std::size_t max_failure_bytes = 64 * 1024;
 imaging::BackgroundResult not_started(int error) {
   return std::unexpected(std::string(imaging::loader_not_started_failure) +
                          util::errno_text(error));
-}
-
-imaging::BackgroundResult stopped() {
-  return std::unexpected(std::string(imaging::loader_stopped_failure));
 }
 
 bool send_all(int fd, std::string_view bytes) {
@@ -55,10 +54,11 @@ std::size_t receive(int fd, char* data, std::size_t size) {
   return got;
 }
 
-imaging::BackgroundResult read_answer(int fd) {
+// The helper's answer; none when it ended before it had said all of one.
+std::optional<imaging::BackgroundResult> read_answer(int fd) {
   char kind = 0;
   if (receive(fd, &kind, 1) != 1)
-    return stopped();
+    return std::nullopt;
   if (kind == wire_failure) {
     std::string text(max_failure_bytes, '\0');
     text.resize(receive(fd, text.data(), text.size()));
@@ -66,10 +66,10 @@ imaging::BackgroundResult read_answer(int fd) {
   }
   std::string header(wire_header_bytes, kind);
   if (receive(fd, header.data() + 1, header.size() - 1) != header.size() - 1)
-    return stopped();
+    return std::nullopt;
   const auto size = read_wire_header(header);
   if (!size)
-    return stopped();
+    return std::nullopt;
   imaging::BackgroundPicture picture;
   picture.image.width = size->width;
   picture.image.height = size->height;
@@ -78,8 +78,77 @@ imaging::BackgroundResult read_answer(int fd) {
   picture.height = size->units_height;
   auto* pixels = reinterpret_cast<char*>(picture.image.pixels.data());
   if (receive(fd, pixels, picture.image.pixels.size()) != picture.image.pixels.size())
-    return stopped();
+    return std::nullopt;
   return picture;
+}
+
+// How a helper ended: its wait status and the processor time it took.
+struct HelperEnd {
+  int status = 0;
+  double cpu_seconds = 0.0;
+};
+
+// A started helper. On every way out of the load, a throw included, it is ended if it still
+// runs, the stop stops reaching it, and only then is it reaped: a late stop can never reach
+// another process under its number.
+class HelperChild {
+public:
+  explicit HelperChild(pid_t pid) : pid_(pid) {}
+  ~HelperChild() { end(); }
+  HelperChild(const HelperChild&) = delete;
+  HelperChild& operator=(const HelperChild&) = delete;
+
+  // From now on `stop` ends it.
+  void stop_with(imaging::LoadStop& stop) {
+    stop_ = &stop;
+    stop.on_stop([pid = pid_] { ::kill(pid, SIGKILL); });
+  }
+
+  // Ends it, should it still run, and reaps it, once.
+  const HelperEnd& end() {
+    if (reaped_)
+      return end_;
+    ::kill(pid_, SIGKILL);
+    if (stop_ != nullptr)
+      stop_->clear();
+    int status = 0;
+    rusage usage{};
+    pid_t reaped = -1;
+    while ((reaped = ::wait4(pid_, &status, 0, &usage)) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    if (reaped == pid_)
+      end_ = {status, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+    return end_;
+  }
+
+private:
+  pid_t pid_;
+  imaging::LoadStop* stop_ = nullptr;
+  bool reaped_ = false;
+  HelperEnd end_;
+};
+
+// What a helper that gave no whole answer came to. By the end of its stream it was on its way
+// out, so the kill that followed did not decide how it ended.
+imaging::BackgroundResult unanswered(const std::string& path, const HelperEnd& end,
+                                     const imaging::LoadStop& stop, const HelperLimits& limits) {
+  if (stop.stopped())
+    return std::unexpected(std::string(imaging::loader_stopped_on_purpose));
+  if (WIFEXITED(end.status) && WEXITSTATUS(end.status) == helper_out_of_memory_exit)
+    return std::unexpected(
+        imaging::past_loader_limit_failure(path, imaging::picture_needs_too_much_memory));
+  if (!WIFSIGNALED(end.status))
+    return std::unexpected(std::string(imaging::loader_stopped_failure));
+  const int signal = WTERMSIG(end.status);
+  // SIGXCPU at the soft limit, SIGKILL at the hard one.
+  if (signal == SIGXCPU ||
+      (signal == SIGKILL && end.cpu_seconds >= static_cast<double>(limits.cpu_seconds)))
+    return std::unexpected(
+        imaging::past_loader_limit_failure(path, imaging::picture_took_too_long));
+  return std::unexpected(std::string(imaging::loader_stopped_failure) + " (signal " +
+                         std::to_string(signal) + ")");
 }
 
 // The helper's attributes: default signal handling and nothing blocked, whatever this thread has.
@@ -127,29 +196,33 @@ imaging::BackgroundResult BackgroundProcess::load(const std::string& path,
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
     return not_started(errno);
   util::FdCloser ours(ends[0]);
+  std::vector<std::string> arguments = helper_arguments(limits_);
+  std::vector<char*> argv{const_cast<char*>(helper_.c_str())};
+  for (std::string& a : arguments)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
   int spawned = 0;
   {
     util::FdCloser theirs(ends[1]);
     SpawnAttributes attributes;
     SpawnFiles files(theirs.fd);
-    char* argv[] = {const_cast<char*>(helper_.c_str()), nullptr};
-    spawned = ::posix_spawn(&pid, helper_.c_str(), &files.actions, &attributes.attr, argv, environ);
+    spawned = ::posix_spawn(&pid, helper_.c_str(), &files.actions, &attributes.attr, argv.data(),
+                            environ);
   }
   if (spawned != 0)
     return not_started(spawned);
-  stop.on_stop([pid] { ::kill(pid, SIGKILL); });
+  HelperChild child(pid);
+  child.stop_with(stop);
 
-  imaging::BackgroundResult answer = stopped();
+  std::optional<imaging::BackgroundResult> answer;
   if (send_all(ours.fd, path) && ::shutdown(ours.fd, SHUT_WR) == 0)
     answer = read_answer(ours.fd);
-  // The helper has nothing more to say; it goes now, whatever it does, and only then is it
-  // reaped, so that a late stop cannot reach another process under its number.
-  ::kill(pid, SIGKILL);
-  stop.clear();
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  return answer;
+  // The helper has nothing more to say; it goes now, whatever it does.
+  const HelperEnd& end = child.end();
+  if (answer)
+    return std::move(*answer);
+  return unanswered(path, end, stop, limits_);
 }
 
 } // namespace plantora::platform

@@ -137,4 +137,26 @@ RsvgRenderer::parse(std::string_view svg) const {
   return std::make_unique<RsvgPicture>(handle, size);
 }
 
+std::optional<imaging::PictureSize> RsvgRenderer::embedded_svg_size(std::string_view svg) const {
+  // The library's picture loader reads such a document into a handle of its own, at the
+  // library's default resolution, and makes a picture of the handle's dimensions: its width and
+  // height, else its view box, else the extent of what it draws, em and ex at its own font
+  // size. The same call on the same handle gives the same size.
+  RsvgHandle* handle =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), nullptr);
+  if (handle == nullptr) {
+    return std::nullopt;
+  }
+  RsvgDimensionData dimensions{};
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  const gboolean sized = rsvg_handle_get_dimensions_sub(handle, &dimensions, nullptr);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  g_object_unref(handle);
+  if (!sized || dimensions.width < 0 || dimensions.height < 0) {
+    return std::nullopt;
+  }
+  return imaging::PictureSize{static_cast<std::uint32_t>(dimensions.width),
+                              static_cast<std::uint32_t>(dimensions.height)};
+}
+
 } // namespace plantora::platform

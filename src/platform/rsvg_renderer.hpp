@@ -9,6 +9,7 @@ class RsvgRenderer final : public imaging::SvgRenderer {
 public:
   std::expected<std::unique_ptr<imaging::SvgPicture>, std::string>
   parse(std::string_view svg) const override;
+  std::optional<imaging::PictureSize> embedded_svg_size(std::string_view svg) const override;
 };
 
 } // namespace plantora::platform

@@ -1,15 +1,21 @@
 // Background pictures loaded by the helper process: the same pictures and failures as a load in
-// this process, and a render that would take minutes ended at once.
+// this process, a render that would take minutes ended at once, and a helper that passes its
+// limits, or ends in any other way, told apart.
 
 #include "platform/background_process.hpp"
 
 #include "platform/png_jpeg_codec.hpp"
 #include "platform/rsvg_renderer.hpp"
+#include "support/deadline.hpp"
+#include "support/memory_limit.hpp"
+#include "support/picture_spellings.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -77,12 +83,12 @@ TEST_F(BackgroundProcessTest, StopEndsARenderThatWouldTakeMinutes) {
   loading.join();
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
   ASSERT_TRUE(result && !*result);
-  EXPECT_EQ(result->error(), imaging::loader_stopped_failure);
+  EXPECT_EQ(result->error(), imaging::loader_stopped_on_purpose);
 
   // Stopped before the helper has even started: ended as soon as it is.
   imaging::LoadStop early;
   early.stop();
-  EXPECT_EQ(helper.load(heavy, early).error(), imaging::loader_stopped_failure);
+  EXPECT_EQ(helper.load(heavy, early).error(), imaging::loader_stopped_on_purpose);
 }
 
 TEST_F(BackgroundProcessTest, AHelperMissingOrGoneIsAClearFailure) {
@@ -95,6 +101,120 @@ TEST_F(BackgroundProcessTest, AHelperMissingOrGoneIsAClearFailure) {
   // A helper that ends without an answer.
   EXPECT_EQ(platform::BackgroundProcess("/bin/true").load(plan, stop).error(),
             "The picture loader stopped unexpectedly");
+}
+
+// Helpers that end, each in its own way, before they answer.
+TEST_F(BackgroundProcessTest, HowAHelperEndedIsTold) {
+  const std::string plan = write("plan.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>");
+  const std::string photo = write("photo.jpg", "");
+  struct Case {
+    const char* script;
+    std::string picture;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"kill -s SEGV $$", plan, "The picture loader stopped unexpectedly (signal 11)"},
+      {"kill -s KILL $$", plan, "The picture loader stopped unexpectedly (signal 9)"},
+      {"kill -s XCPU $$", plan, "Failed to create pixmap: took too long to draw"},
+      {"kill -s XCPU $$", photo, "Failed to load image: took too long to draw"},
+      {"exit 3", plan, "Failed to create pixmap: needs too much memory"},
+      {"exit 3", photo, "Failed to load image: needs too much memory"},
+      {"exit 1", plan, "The picture loader stopped unexpectedly"},
+  };
+  for (const Case& c : cases) {
+    const auto script = path / "helper";
+    std::filesystem::remove(script);
+    write("helper", std::string("#!/bin/sh\n") + c.script + "\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    imaging::LoadStop stop;
+    EXPECT_EQ(platform::BackgroundProcess(script).load(c.picture, stop).error(), c.failure)
+        << c.script;
+  }
+}
+
+// The helper's own limits end a picture that would keep it busy (here with a limit of one
+// second), or one that needs more memory than it may have, with the failure that says so.
+TEST_F(BackgroundProcessTest, AHelperPastItsLimitsSaysWhich) {
+  // One dilation of this size takes some fifteen seconds.
+  const std::string slow =
+      write("slow.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="2048" height="2048">)"
+            R"(<filter id="m"><feMorphology radius="200"/></filter>)"
+            R"svg(<rect width="2048" height="2048" fill="#a08040" filter="url(#m)"/></svg>)svg");
+  const Deadline deadline("a helper past its time", 30s);
+  imaging::LoadStop stop;
+  const auto result =
+      platform::BackgroundProcess(PLANTORA_BACKGROUND_HELPER, {1, std::uint64_t{3} << 30})
+          .load(slow, stop);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Failed to create pixmap: took too long to draw");
+}
+
+TEST_F(BackgroundProcessTest, AHelperPastItsAddressSpaceSaysSo) {
+  PLANTORA_SKIP_UNDER_SANITIZERS();
+  // A PNG that announces 8192 x 8192: its 256 MiB of pixels are allocated before it is read.
+  std::string png = *codec.encode_png(imaging::RgbaImage{1, 1, {1, 2, 3, 4}});
+  png.replace(16, 8, std::string("\0\0\x20\0\0\0\x20\0", 8));
+  const auto crc =
+      static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17));
+  for (int i = 0; i < 4; ++i)
+    png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+  const std::string large = write("large.png", png);
+  imaging::LoadStop stop;
+  const platform::BackgroundProcess small_helper(PLANTORA_BACKGROUND_HELPER,
+                                                 {30, std::uint64_t{256} << 20});
+  EXPECT_EQ(small_helper.load(large, stop).error(), "Failed to load image: needs too much memory");
+  // Within its room the same file fails for what it is.
+  EXPECT_NE(helper.load(large, stop).error(), "Failed to load image: needs too much memory");
+}
+
+// The longest animation the picture check allows: its decoder slows with the square of the
+// frames, and this many still load at once.
+TEST_F(BackgroundProcessTest, TheLongestAnimationAllowedStillLoads) {
+#ifdef PLANTORA_SANITIZED_BUILD
+  // Their allocators take seconds over the decoder's many small blocks.
+  GTEST_SKIP() << "timed by a plain build";
+#endif
+  std::string gif = std::string("GIF89a\1\0\1\0\x80\0\0\xff\0\0\0\0\0", 19);
+  for (int i = 0; i < 10'000; ++i)
+    gif += std::string("\x21\xf9\x04\0\0\0\0\0\x2c\0\0\0\0\1\0\1\0\0\x02\x02\x44\x01\0", 24);
+  gif += '\x3b';
+  const std::string plan =
+      write("plan.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                        "<image width='10' height='10' href='data:image/gif;base64," +
+                            base64(gif) + "'/></svg>");
+  const Deadline deadline("the longest animation", 20s);
+  imaging::LoadStop stop;
+  const auto loaded = helper.load(plan, stop);
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(loaded->image.pixels[3], 255); // the frame drawn
+}
+
+// A throw while the answer is read (here, no room for the pixels the helper announces) still
+// ends and reaps the helper.
+TEST_F(BackgroundProcessTest, AThrowWhileReadingLeavesNoHelperBehind) {
+  PLANTORA_SKIP_UNDER_SANITIZERS();
+  const std::string plan = write("plan.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>");
+  const auto pid_file = path / "pid";
+  // The header of a 16384 x 16384 picture, then nothing more for a long while.
+  write("helper", "#!/bin/sh\necho $$ > '" + pid_file.string() +
+                      "'\nprintf 'P\\0\\100\\0\\0\\0\\100\\0\\0"
+                      "\\0\\0\\200\\106\\0\\0\\200\\106'\nexec sleep 60\n");
+  std::filesystem::permissions(path / "helper", std::filesystem::perms::owner_all);
+  const platform::BackgroundProcess announcing(path / "helper");
+  EXPECT_EQ(run_with_memory_left(std::size_t{256} << 20,
+                                 [&] {
+                                   imaging::LoadStop stop;
+                                   try {
+                                     announcing.load(plan, stop);
+                                     return false; // the pixels had room after all
+                                   } catch (const std::bad_alloc&) {
+                                   }
+                                   std::string pid;
+                                   std::ifstream(pid_file) >> pid;
+                                   return !pid.empty() && !std::filesystem::exists("/proc/" + pid);
+                                 }),
+            0);
 }
 
 } // namespace

@@ -33,6 +33,12 @@ std::array<std::uint8_t, 4> centre_of(const std::string& svg) {
   return {p[0], p[1], p[2], p[3]};
 }
 
+std::expected<void, std::string> check(std::string_view svg) {
+  const RsvgRenderer renderer;
+  return imaging::check_embedded_pictures(
+      svg, [&](std::string_view inner) { return renderer.embedded_svg_size(inner); });
+}
+
 TEST(EmbeddedPictureSpellings, TheRendererDrawsEveryOneTheCheckSees) {
   imaging::RgbaImage red{4, 4, {}};
   for (int i = 0; i < 16; ++i) {
@@ -42,14 +48,14 @@ TEST(EmbeddedPictureSpellings, TheRendererDrawsEveryOneTheCheckSees) {
   ASSERT_TRUE(png);
   const std::array<std::uint8_t, 4> drawn{255, 0, 0, 255};
   for (const auto& spelling : testing::picture_spellings(*png)) {
-    EXPECT_TRUE(imaging::check_embedded_pictures(spelling.svg)) << spelling.name;
+    EXPECT_TRUE(check(spelling.svg)) << spelling.name;
     EXPECT_EQ(centre_of(spelling.svg), drawn) << spelling.name;
   }
   // A literal tab in an attribute is a space by then: no URL, nothing drawn.
   const std::string spaced = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
                              "<image width='10' height='10' href='da\tta:image/png;base64," +
                              testing::base64(*png) + "'/></svg>";
-  EXPECT_TRUE(imaging::check_embedded_pictures(spaced));
+  EXPECT_TRUE(check(spaced));
   EXPECT_EQ(centre_of(spaced), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
 }
 

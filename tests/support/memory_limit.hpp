@@ -6,6 +6,8 @@
 // call: a forked child would inherit the heap that earlier tests freed, and that free room
 // within the mapped space would let it allocate past any limit.
 
+#include "util/sanitized_build.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -23,14 +25,6 @@
 #include <vector>
 
 extern char** environ;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PLANTORA_SANITIZED_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PLANTORA_SANITIZED_BUILD 1
-#endif
-#endif
 
 // The sanitizers reserve terabytes of address space up front, so no limit fits them.
 #ifdef PLANTORA_SANITIZED_BUILD

@@ -30,7 +30,10 @@ std::expected<BackgroundPicture, std::string> load_svg(const std::string& path,
     return fail("Failed to read SVG file: ", file.error());
   }
   // The renderer would decode embedded pictures at any size they announce.
-  if (auto embedded = check_embedded_pictures(file->bytes); !embedded) {
+  const auto svg_size = [&renderer](std::string_view svg) {
+    return renderer.embedded_svg_size(svg);
+  };
+  if (auto embedded = check_embedded_pictures(file->bytes, svg_size); !embedded) {
     return fail("Failed to parse SVG: ", embedded.error());
   }
   auto picture = renderer.parse(file->bytes);
@@ -104,6 +107,12 @@ BackgroundResult load_background_picture(const std::string& path, const SvgRende
 std::string out_of_memory_failure(const std::string& path) {
   return picture_extension(path) == "svg" ? "Failed to create pixmap"
                                           : "Failed to load image: out of memory";
+}
+
+std::string past_loader_limit_failure(const std::string& path, std::string_view cause) {
+  const std::string_view stage =
+      picture_extension(path) == "svg" ? "Failed to create pixmap: " : "Failed to load image: ";
+  return std::string(stage) + std::string(cause);
 }
 
 std::string loaded_background_message(const std::string& path, float width, float height) {

@@ -35,6 +35,12 @@ inline constexpr std::string_view loader_not_started_failure =
     "The picture loader could not be started: ";
 inline constexpr std::string_view loader_stopped_failure =
     "The picture loader stopped unexpectedly";
+// A load that was ended because its result was no longer wanted.
+inline constexpr std::string_view loader_stopped_on_purpose = "The picture loader was stopped";
+// The causes of a load that passed the loader's limits, and the failure of such a load of `path`.
+inline constexpr std::string_view picture_took_too_long = "took too long to draw";
+inline constexpr std::string_view picture_needs_too_much_memory = "needs too much memory";
+std::string past_loader_limit_failure(const std::string& path, std::string_view cause);
 
 // The log records of the canvas for a loaded and a failed picture.
 std::string loaded_background_message(const std::string& path, float width, float height);

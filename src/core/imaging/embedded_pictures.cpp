@@ -4,8 +4,8 @@
 #include "imaging/picture_header.hpp"
 #include "imaging/pixel_limits.hpp"
 #include "imaging/rendered_xml.hpp"
-#include "importing/svg_reader.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plantora::imaging {
@@ -36,6 +36,8 @@ bool is_gif(std::string_view bytes) {
 // hrefs, and those written in CSS form in other attributes, style sheets and instructions.
 class Checker final : public RenderedXmlHandler {
 public:
+  explicit Checker(const EmbeddedSvgSize& svg_size) : svg_size_(svg_size) {}
+
   Result document(std::string_view svg, int depth) {
     if (depth > max_nesting) {
       return std::unexpected(std::string("embedded pictures nested too deep"));
@@ -79,21 +81,18 @@ private:
     if (!rest.starts_with("<")) {
       return std::unexpected(std::string("embedded picture of unknown kind"));
     }
-    const auto size = importing::svg_document_size(rest);
+    // Its own pictures first: sizing it may decode them.
+    if (auto inner = document(rest, depth_ + 1); !inner) {
+      return inner;
+    }
+    const auto size = svg_size_(rest);
     if (!size) {
       return unreadable();
     }
-    const double w = std::ceil(size->width);
-    const double h = std::ceil(size->height);
-    if (!(w <= static_cast<double>(max_picture_side)) ||
-        !(h <= static_cast<double>(max_picture_side))) {
-      return too_large(w, h);
+    if (size->width == 0 || size->height == 0) {
+      return {}; // drawn as nothing
     }
-    if (auto counted = count({static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)});
-        !counted) {
-      return counted;
-    }
-    return document(rest, depth_ + 1);
+    return count(*size);
   }
 
   Result raster(std::string_view bytes) {
@@ -110,10 +109,23 @@ private:
         return unreadable();
       }
       if (!jpeg_scans_allowed(scans->scans, scans->block_visits, scans->blocks)) {
-        return std::unexpected(std::string("embedded picture with too many scans"));
+        return too_many_scans();
       }
+      if (auto counted = count(*size); !counted) {
+        return counted;
+      }
+      const std::uint64_t pixels = static_cast<std::uint64_t>(size->width) * size->height;
+      jpeg_passes_ += std::max<std::uint64_t>(scans->scans, 1) * pixels; // at most 2^41 a picture
+      if (jpeg_passes_ > max_embedded_jpeg_passes * max_picture_pixels) {
+        return too_many_scans();
+      }
+      return {};
     }
     return count(*size);
+  }
+
+  static Result too_many_scans() {
+    return std::unexpected(std::string("embedded picture with too many scans"));
   }
 
   // Every frame of an animation is decoded: each counts, the first at least at the screen's size.
@@ -121,6 +133,11 @@ private:
     Result result;
     bool first = true;
     for_each_gif_frame(bytes, [&](PictureSize frame) {
+      if (++frames_ > max_embedded_gif_frames) {
+        result = std::unexpected("embedded pictures too long (more than " +
+                                 std::to_string(max_embedded_gif_frames) + " frames together)");
+        return false;
+      }
       const bool screen_larger = static_cast<std::uint64_t>(screen.width) * screen.height >=
                                  static_cast<std::uint64_t>(frame.width) * frame.height;
       result = count(first && screen_larger ? screen : frame);
@@ -142,15 +159,19 @@ private:
     return {};
   }
 
+  const EmbeddedSvgSize& svg_size_;
   XmlWork work_;
   int depth_ = 0;
   std::uint64_t pixels_ = 0;
+  std::uint64_t frames_ = 0;
+  std::uint64_t jpeg_passes_ = 0; // scans times pixels
 };
 
 } // namespace
 
-std::expected<void, std::string> check_embedded_pictures(std::string_view svg) {
-  return Checker().document(svg, 0);
+std::expected<void, std::string> check_embedded_pictures(std::string_view svg,
+                                                         const EmbeddedSvgSize& svg_size) {
+  return Checker(svg_size).document(svg, 0);
 }
 
 } // namespace plantora::imaging

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,13 @@ public:
   // Parses SVG bytes; nothing outside them is loaded. The error is the parser's description.
   virtual std::expected<std::unique_ptr<SvgPicture>, std::string>
   parse(std::string_view svg) const = 0;
+  // The pixel size at which the renderer decodes an SVG document that another one draws as a
+  // picture, 0 x 0 when it draws nothing of it; none when it cannot tell, and a renderer that
+  // knows no such rule tells none, so such pictures are refused. Pictures the document embeds
+  // may be decoded meanwhile.
+  virtual std::optional<PictureSize> embedded_svg_size(std::string_view) const {
+    return std::nullopt;
+  }
 };
 
 } // namespace plantora::imaging

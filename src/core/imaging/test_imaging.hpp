@@ -9,8 +9,10 @@
 #include "imaging/pixel_limits.hpp"
 #include "imaging/raster_codec.hpp"
 #include "imaging/svg_renderer.hpp"
+#include "importing/svg_reader.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace plantora::imaging {
@@ -29,6 +31,17 @@ inline SvgSize test_svg_size(std::string_view svg) {
   return size;
 }
 
+// An embedded SVG sized by the import's rule (width and height, else the view box, else 100),
+// in place of the renderer's own.
+inline std::optional<PictureSize> test_embedded_svg_size(std::string_view svg) {
+  const auto size = importing::svg_document_size(svg);
+  if (!size) {
+    return std::nullopt;
+  }
+  return PictureSize{truncate_to_u32(static_cast<float>(std::ceil(size->width))),
+                     truncate_to_u32(static_cast<float>(std::ceil(size->height)))};
+}
+
 class TestSvgRenderer final : public SvgRenderer {
 public:
   std::expected<std::unique_ptr<SvgPicture>, std::string>
@@ -38,6 +51,9 @@ public:
       return std::unexpected(std::string("not an SVG document"));
     }
     return std::make_unique<Picture>(test_svg_size(svg), *this);
+  }
+  std::optional<PictureSize> embedded_svg_size(std::string_view svg) const override {
+    return test_embedded_svg_size(svg);
   }
 
   mutable int parses = 0;

@@ -2,6 +2,7 @@
 #include "imaging/embedded_pictures.hpp"
 
 #include "imaging/picture_header.hpp"
+#include "imaging/test_imaging.hpp"
 #include "support/picture_spellings.hpp"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,11 @@ std::string webp_extended(std::uint32_t w, std::uint32_t h) {
 }
 
 using testing::base64;
+
+// Embedded SVGs sized by the import's rule; the renderer's own is tried in the platform tests.
+std::expected<void, std::string> check(std::string_view svg) {
+  return check_embedded_pictures(svg, test_embedded_svg_size);
+}
 
 std::string data_url(const std::string& bytes) {
   return "data:image/png;base64," + base64(bytes);
@@ -150,19 +156,22 @@ TEST(EmbeddedPictures, WithinTheLimitsPass) {
                               data_url(png(30000, 30000)) + "'>]>"),
       // 16 animation frames of 4096 x 4096 are the whole allowance.
       svg(image("data:image/gif;base64," + base64(gif(4096, 4096, 16)))),
+      // As are 10,000 frames, and twelve scans of the largest picture.
+      svg(image("data:image/gif;base64," + base64(gif(1, 1, 10'000)))),
+      svg(image(data_url(jpeg(16384, 16384, 12, 1)))),
       // A data: word that is no URL.
       svg("<a xmlns:q='urn:q' q:title='data: none' style='font-family:data'/>"),
       testing::gzip(svg(image(data_url(png(100, 100))))),
   };
   for (const std::string& c : cases) {
-    const auto checked = check_embedded_pictures(c);
+    const auto checked = check(c);
     EXPECT_TRUE(checked) << c.substr(0, 200) << "\n" << (checked ? "" : checked.error());
   }
 }
 
 TEST(EmbeddedPictures, EverySpellingTheRendererReadsIsChecked) {
   for (const auto& spelling : testing::picture_spellings(png(20000, 2))) {
-    const auto checked = check_embedded_pictures(spelling.svg);
+    const auto checked = check(spelling.svg);
     ASSERT_FALSE(checked) << spelling.name;
     EXPECT_EQ(checked.error(), "embedded picture too large (20000 x 2 pixels)") << spelling.name;
   }
@@ -176,6 +185,7 @@ TEST(EmbeddedPictures, PastTheLimitsOrUnreadableAreRefused) {
   const char* unreadable = "embedded picture of unreadable size";
   const char* together = "embedded pictures too large (more than 268435456 pixels together)";
   const char* scans = "embedded picture with too many scans";
+  const char* frames = "embedded pictures too long (more than 10000 frames together)";
   struct Case {
     std::string svg;
     std::string error;
@@ -191,9 +201,18 @@ TEST(EmbeddedPictures, PastTheLimitsOrUnreadableAreRefused) {
       {svg(image("data:image/gif;base64," + base64(gif(4096, 4096, 17)))), together},
       {svg(image("data:image/gif;base64," + base64(gif(10, 10, 2, 20000, 1)))),
        "embedded picture too large (20000 x 1 pixels)"},
+      // However small the frames, their decoder slows with the square of their number.
+      {svg(image("data:image/gif;base64," + base64(gif(1, 1, 10'001)))), frames},
+      {svg(image("data:image/gif;base64," + base64(gif(1, 1, 5'000))) +
+           image("data:image/gif;base64," + base64(gif(2, 2, 5'001)))),
+       frames},
       // Scans the decoder goes through in full, however few bytes they hold.
       {svg(image(data_url(jpeg(8, 8, 501, 1)))), scans},
       {svg(image(data_url(jpeg(16384, 16384, 33, 1)))), scans},
+      // Each scan of an embedded JPEG is a pass over all its pixels.
+      {svg(image(data_url(jpeg(16384, 16384, 13, 1)))), scans},
+      {svg(image(data_url(jpeg(16384, 8192, 13, 1))) + image(data_url(jpeg(16384, 8192, 13, 1)))),
+       scans},
       {svg(image("data:image/svg+xml;base64," + base64(nested))), too_large},
       {svg(image("data:image/svg+xml,"
                  "%3Csvg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"10\"/%3E")),
@@ -222,7 +241,7 @@ TEST(EmbeddedPictures, PastTheLimitsOrUnreadableAreRefused) {
        too_large},
   };
   for (const Case& c : cases) {
-    const auto checked = check_embedded_pictures(c.svg);
+    const auto checked = check(c.svg);
     ASSERT_FALSE(checked) << c.svg.substr(0, 300);
     EXPECT_EQ(checked.error(), c.error) << c.svg.substr(0, 300);
   }
@@ -274,7 +293,7 @@ TEST(EmbeddedPictures, EntityExpansionStaysInProportionToTheFile) {
       {"after a value ending in a reference", ending(fixed - 3)},
   };
   for (const Case& c : cases) {
-    const auto checked = check_embedded_pictures(c.svg);
+    const auto checked = check(c.svg);
     ASSERT_FALSE(checked) << c.name;
     EXPECT_TRUE(checked.error() == "entities expand too far" ||
                 checked.error().starts_with("unreadable XML"))
@@ -282,11 +301,11 @@ TEST(EmbeddedPictures, EntityExpansionStaysInProportionToTheFile) {
   }
   // What the parser allows by itself is bounded too: 10 KB used 400 times from a 10 KB file.
   const std::string many = repeated("<rect id='&e1;'/>", 400);
-  const auto checked = check_embedded_pictures(svg(many, laughs));
+  const auto checked = check(svg(many, laughs));
   ASSERT_FALSE(checked);
   EXPECT_EQ(checked.error(), "entities expand too far");
   // Within the allowance the same entities pass.
-  EXPECT_TRUE(check_embedded_pictures(svg(repeated("<rect id='&e1;'/>", 50), laughs)));
+  EXPECT_TRUE(check(svg(repeated("<rect id='&e1;'/>", 50), laughs)));
 }
 
 TEST(EmbeddedPictures, DocumentsTheRendererCannotReadAreRefused) {
@@ -294,7 +313,7 @@ TEST(EmbeddedPictures, DocumentsTheRendererCannotReadAreRefused) {
        {std::string("<svg><rect"), std::string(""), testing::gzip(svg("")).substr(0, 20),
         // An undefined entity, and a character no XML document may hold.
         svg("<rect id='&nothing;'/>"), svg(image("&#1;data:"))}) {
-    const auto checked = check_embedded_pictures(c);
+    const auto checked = check(c);
     ASSERT_FALSE(checked) << c;
     EXPECT_TRUE(checked.error().starts_with("unreadable XML (line 1, column ")) << checked.error();
   }
