@@ -291,6 +291,18 @@ TEST(WindowShell, QueuedKeysButtonsAndTextReachOneFrameEachInOrder) {
   }
 }
 
+// A drag through the shell's callbacks: a press at (100, 100), moves to (150, 120) and
+// (200, 140), and the release there.
+void send_drag(GLFWwindow* window) {
+  const auto move = installed(window, glfwSetCursorPosCallback);
+  const auto button = installed(window, glfwSetMouseButtonCallback);
+  move(window, 100, 100);
+  button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+  move(window, 150, 120);
+  move(window, 200, 140);
+  button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+}
+
 // A press, its moves and its release that reach one frame: the frames see the press where it
 // happened and a drag from there, not everything where the pointer is when they are drawn.
 TEST(WindowShell, APointerGestureReachingOneFrameIsSeenWhereItHappened) {
@@ -301,16 +313,9 @@ TEST(WindowShell, APointerGestureReachingOneFrameIsSeenWhereItHappened) {
   };
   std::vector<Seen> seen;
   const auto send = [](GLFWwindow* window) {
-    const auto move = installed(window, glfwSetCursorPosCallback);
-    const auto button = installed(window, glfwSetMouseButtonCallback);
-    const auto scroll = installed(window, glfwSetScrollCallback);
-    move(window, 100, 100);
-    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-    move(window, 150, 120);
-    move(window, 200, 140);
-    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
-    scroll(window, 0, 1);
-    move(window, 210, 150);
+    send_drag(window);
+    installed(window, glfwSetScrollCallback)(window, 0, 1);
+    installed(window, glfwSetCursorPosCallback)(window, 210, 150);
   };
   ASSERT_TRUE(run_with_input(send, [&](ui::Shell&) {
     const ImGuiIO& io = ImGui::GetIO();
@@ -333,13 +338,7 @@ TEST(WindowShell, APointerGestureReachingOneFrameIsSeenWhereItHappened) {
 // about), and is due in the very next frame; one that no frame takes then closes the window.
 TEST(WindowShell, ACloseRequestWaitsForTheInputBeforeIt) {
   const auto send = [](GLFWwindow* window) {
-    const auto move = installed(window, glfwSetCursorPosCallback);
-    const auto button = installed(window, glfwSetMouseButtonCallback);
-    move(window, 100, 100);
-    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-    move(window, 150, 120);
-    move(window, 200, 140);
-    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    send_drag(window);
     installed(window, glfwSetWindowCloseCallback)(window);
   };
   std::vector<std::pair<bool, bool>> released_taken; // per frame
