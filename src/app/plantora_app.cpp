@@ -127,8 +127,10 @@ void PlantoraApp::follow_current_floor() {
     selection_floor_ = ShownFloor::of(project);
     return;
   }
-  if (selection_floor_->is_current_in(project))
+  if (selection_floor_->is_current_in(project)) {
+    selection_floor_->floor_count = project.floors().size(); // floors added meanwhile
     return;
+  }
   const ShownFloor left = std::exchange(*selection_floor_, ShownFloor::of(project));
   if (canvas.drag_mode != ui::DragMode::Idle) {
     // A fall in the count means the floor left is the one deleted.
@@ -142,6 +144,11 @@ void PlantoraApp::follow_current_floor() {
   }
   canvas.selected_id.reset();
   canvas.selected_ids.clear();
+  // A polygon or path begun on the floor left is never finished on another.
+  canvas.polygon_points.clear();
+  canvas.drawing_polygon = false;
+  canvas.bezier_points.clear();
+  canvas.drawing_bezier = false;
 }
 
 void PlantoraApp::handle_keyboard(ui::Shell& shell) {

@@ -210,7 +210,8 @@ private:
   // Before undo or redo takes the newest action of `stack`: makes its floor the current one.
   void show_floor_of_next(const std::deque<drawing::Action>& stack);
   // When another floor has become current since the last look: the drag under way ends on the
-  // floor it began on, and the selection, made there, is emptied.
+  // floor it began on, and the selection and the points of a polygon or path being drawn, made
+  // there, are emptied.
   void follow_current_floor();
   void handle_keyboard(ui::Shell& shell);
   void run_discarding_now(const DiscardingCommand& command, ui::Shell& shell);
