@@ -97,6 +97,11 @@ public:
   // `selected_id` present or `selected_ids` not empty.
   bool something_selected() const;
 
+  // Floor commands (floor_commands.cpp). Removes the current floor with all that belongs to it:
+  // its configuration floor, history steps and readings, the selection and a drag under way;
+  // only with two floors or more.
+  void delete_current_floor();
+
   // File commands (file_commands.cpp).
   void new_project();
   void open_project();
