@@ -208,8 +208,13 @@ void PlantoraApp::show_configuration_panel_area(ui::Shell& shell, float top, flo
     panel_widths.configuration = ImGui::GetWindowWidth();
     probe_item("configuration/panel");
     // Before the canvas: a configuration applied here shows on the canvas in this frame.
+    const std::uint64_t floors_before = project.floors_revision();
     if (const auto delay = json_editor.show(project, canvas.selected_id, clock()))
       shell.request_repaint_after(*delay);
+    // The bars and the properties panel, drawn before, show the floors as they were; an apply
+    // that ends its delay comes with no input that would draw them again.
+    if (project.floors_revision() != floors_before)
+      shell.request_repaint();
   }
   ImGui::End();
 }

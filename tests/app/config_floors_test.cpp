@@ -130,6 +130,25 @@ TEST_F(ConfigFloorsTest, AnAppliedTextKeepsEachRoomAndSensorOnItsFloor) {
   }
 }
 
+// The text is applied once its delay ends, with no input that would draw another frame: the
+// status bar and the properties panel, drawn before the apply, show the floor it made current.
+TEST_F(ConfigFloorsTest, AnAppliedTextIsShownEverywhereWithoutFurtherInput) {
+  start_with_two_floors();
+  app.project.selected_floor_index = 0;
+  frame();
+  app.json_editor.json_text =
+      config_text({config_floor("upper", {"u1"}), config_floor("ground", {"g1"})});
+  app.json_editor.text_edited(clock.now());
+  clock.advance(std::chrono::seconds(2));
+  const int repaints = shell.repaints;
+  frame();
+  EXPECT_EQ(app.project.current_floor().id, "upper");
+  EXPECT_GT(shell.repaints, repaints);
+  frame();
+  EXPECT_EQ(status_fields().at(1), "Floor: Upper");
+  EXPECT_EQ(item("properties/floor_combo").text, "Upper");
+}
+
 TEST_F(ConfigFloorsTest, AFileKeepsEachRoomAndSensorOnItsFloor) {
   struct Case {
     const char* what;
