@@ -1,33 +1,23 @@
 #include "document/config_alignment.hpp"
+#include "floor_ids_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 namespace plantora::document {
 namespace {
 
-using Ids = std::vector<std::string>;
 constexpr auto BY_POSITION = LeftOverConfigs::PairByPosition;
 constexpr auto APPEND = LeftOverConfigs::AppendFloors;
 
 // Each configuration floor holds one room named after the id it had, so a test can tell where
-// it went.
-Project with_ids(const Ids& floors, const Ids& configs) {
-  Project p = Project::make_default();
-  p.floors_mut().clear();
-  for (const auto& id : floors)
-    p.floors_mut().emplace_back(id, "Floor " + id);
-  p.config_mut().floors.clear();
-  for (const auto& id : configs)
-    p.config_mut().floors.push_back(
-        {id, "Config " + id, floor_svg_path(id), {{"of_" + id, {"Room", 0, 0, {}}}}});
+// it went, and a name of its own.
+Project with_rooms(const Ids& floors, const Ids& configs) {
+  Project p = with_ids(floors, configs);
+  for (auto& config : p.config_mut().floors) {
+    config.name = "Config " + config.id;
+    config.rooms["of_" + config.id] = {"Room", 0, 0, {}};
+  }
   return p;
-}
-
-Ids floor_ids(const Project& p) {
-  Ids out;
-  for (const auto& f : p.floors())
-    out.push_back(f.id);
-  return out;
 }
 
 // Per configuration floor: its id and the room it came with ("" when it came bare).
@@ -95,7 +85,7 @@ TEST(AlignConfigWithFloors, EachFloorGetsItsConfigurationFloorAtItsPosition) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Project p = with_ids(c.floors, c.configs);
+    Project p = with_rooms(c.floors, c.configs);
     p.selected_floor_index = 1 % c.floors.size();
     const std::string current = p.current_floor().id;
     const ConfigAlignment aligned = align_config_with_floors(p, c.left_over);
@@ -111,7 +101,7 @@ TEST(AlignConfigWithFloors, EachFloorGetsItsConfigurationFloorAtItsPosition) {
 }
 
 TEST(AlignConfigWithFloors, AnAlignedProjectIsNotTakenForWriting) {
-  Project p = with_ids({"g", "u"}, {"g", "u"});
+  Project p = with_rooms({"g", "u"}, {"g", "u"});
   const std::uint64_t revision = p.revision();
   EXPECT_FALSE(align_config_with_floors(p, BY_POSITION).changed);
   EXPECT_EQ(p.revision(), revision);
