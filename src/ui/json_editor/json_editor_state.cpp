@@ -103,6 +103,7 @@ bool JsonEditorState::apply_json_to_project(document::Project& project) {
     try {
       align_with_floors(project);
     } catch (const std::bad_alloc&) {
+      // Left as the apply left it; the error is shown already.
     }
     return false;
   }
