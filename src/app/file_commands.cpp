@@ -99,13 +99,16 @@ void PlantoraApp::open_project_from_path(const std::filesystem::path& path) {
   }
   const auto mended = document::mend_opened_project(*loaded);
   replace_project(std::move(*loaded), path);
+  // Asked before the mended project goes unsaved, as for any other change.
+  if (mended.changed)
+    unsaved_changes.mark_changed();
   std::erase_if(recent_files, [&](const std::filesystem::path& p) { return same_path(p, path); });
   recent_files.insert(recent_files.begin(), path);
   if (recent_files.size() > RECENT_FILES_KEPT)
     recent_files.resize(RECENT_FILES_KEPT);
   save_recent_files();
   std::string opened = "Opened: " + path_text(path);
-  for (const std::string& note : mended)
+  for (const std::string& note : mended.notes)
     opened += "; " + note;
   set_status(std::move(opened));
 }

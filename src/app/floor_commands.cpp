@@ -1,5 +1,6 @@
 #include "app/floor_commands.hpp"
 
+#include "app/plantora_app.hpp"
 #include "document/floor_ids.hpp"
 
 #include <algorithm>
@@ -34,6 +35,15 @@ bool delete_current_floor(document::Project& project, drawing::History& history)
   }
   project.selected_floor_index = std::min(index, project.floors().size() - 1);
   return true;
+}
+
+void PlantoraApp::delete_current_floor() {
+  const std::string deleted = project.current_floor().id;
+  if (!app::delete_current_floor(project, history))
+    return;
+  preview.drop_floor(deleted);
+  follow_current_floor();
+  set_status("Deleted floor");
 }
 
 void add_layer(document::Floor& floor) {

@@ -127,8 +127,10 @@ void PlantoraApp::follow_current_floor() {
     selection_floor_ = ShownFloor::of(project);
     return;
   }
-  if (selection_floor_->is_current_in(project))
+  if (selection_floor_->is_current_in(project)) {
+    selection_floor_->floor_count = project.floors().size(); // floors added meanwhile
     return;
+  }
   const ShownFloor left = std::exchange(*selection_floor_, ShownFloor::of(project));
   if (canvas.drag_mode != ui::DragMode::Idle) {
     // A fall in the count means the floor left is the one deleted.
@@ -142,6 +144,11 @@ void PlantoraApp::follow_current_floor() {
   }
   canvas.selected_id.reset();
   canvas.selected_ids.clear();
+  // A polygon or path begun on the floor left is never finished on another.
+  canvas.polygon_points.clear();
+  canvas.drawing_polygon = false;
+  canvas.bezier_points.clear();
+  canvas.drawing_bezier = false;
 }
 
 void PlantoraApp::handle_keyboard(ui::Shell& shell) {
@@ -201,8 +208,13 @@ void PlantoraApp::show_configuration_panel_area(ui::Shell& shell, float top, flo
     panel_widths.configuration = ImGui::GetWindowWidth();
     probe_item("configuration/panel");
     // Before the canvas: a configuration applied here shows on the canvas in this frame.
+    const std::uint64_t floors_before = project.floors_revision();
     if (const auto delay = json_editor.show(project, canvas.selected_id, clock()))
       shell.request_repaint_after(*delay);
+    // The bars and the properties panel, drawn before, show the floors as they were; an apply
+    // that ends its delay comes with no input that would draw them again.
+    if (project.floors_revision() != floors_before)
+      shell.request_repaint();
   }
   ImGui::End();
 }

@@ -97,6 +97,11 @@ public:
   // `selected_id` present or `selected_ids` not empty.
   bool something_selected() const;
 
+  // Floor commands (floor_commands.cpp). Removes the current floor with all that belongs to it:
+  // its configuration floor, history steps and readings, the selection and a drag under way;
+  // only with two floors or more.
+  void delete_current_floor();
+
   // File commands (file_commands.cpp).
   void new_project();
   void open_project();
@@ -210,7 +215,8 @@ private:
   // Before undo or redo takes the newest action of `stack`: makes its floor the current one.
   void show_floor_of_next(const std::deque<drawing::Action>& stack);
   // When another floor has become current since the last look: the drag under way ends on the
-  // floor it began on, and the selection, made there, is emptied.
+  // floor it began on, and the selection and the points of a polygon or path being drawn, made
+  // there, are emptied.
   void follow_current_floor();
   void handle_keyboard(ui::Shell& shell);
   void run_discarding_now(const DiscardingCommand& command, ui::Shell& shell);

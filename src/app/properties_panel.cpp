@@ -48,6 +48,7 @@ void show_floor_selector(PlantoraApp& app) {
       const bool selected = i == project.selected_floor_index;
       if (text_selectable("floor", project.floors()[i].name, selected)) {
         project.selected_floor_index = i;
+        // Also for the current floor chosen again, which is no change of floor to follow.
         app.canvas.selected_id.reset();
       }
       probe_item("properties/floor_option", project.floors()[i].name, true, selected);
@@ -62,13 +63,8 @@ void show_floor_selector(PlantoraApp& app) {
     app.set_status("Added new floor");
   }
   ImGui::SameLine();
-  if (button("-", "Delete current floor", project.floors().size() >= 2)) {
-    const std::string deleted = project.current_floor().id;
-    if (delete_current_floor(project, app.history)) {
-      app.preview.drop_floor(deleted);
-      app.set_status("Deleted floor");
-    }
-  }
+  if (button("-", "Delete current floor", project.floors().size() >= 2))
+    app.delete_current_floor();
   ImGui::SameLine();
   // The floor's name is edited in the "Name:" row below; the button has nothing more to do.
   button("Rename", "Rename current floor");

@@ -16,8 +16,8 @@ struct ShownFloor {
   std::size_t floor_count = 0;
 
   static ShownFloor of(const document::Project& project);
-  // Whether the project's current floor is still this one; floors added meanwhile are counted.
-  bool is_current_in(const document::Project& project);
+  // Whether the project's current floor is still this one.
+  bool is_current_in(const document::Project& project) const;
 };
 
 } // namespace plantora::app

@@ -86,25 +86,54 @@ CURLcode perform(CURLM* multi, CURL* easy, const std::atomic<bool>* stop) {
   return result;
 }
 
-std::string host_of(const std::string& url) {
-  std::string host;
-  CURLU* u = curl_url();
-  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-    char* h = nullptr;
-    char* port = nullptr;
-    char* scheme = nullptr;
-    if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK)
-      host = h;
-    if (curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
-      host += std::string(":") + port;
-    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK)
-      host = std::string(scheme) + "://" + host;
-    curl_free(h);
-    curl_free(port);
-    curl_free(scheme);
-  }
-  curl_url_cleanup(u);
-  return host;
+struct UrlFree {
+  void operator()(CURLU* url) const noexcept { curl_url_cleanup(url); }
+};
+struct CurlStringFree {
+  void operator()(char* text) const noexcept { curl_free(text); }
+};
+using CurlString = std::unique_ptr<char, CurlStringFree>;
+
+// One part of a parsed URL, none when it has no such part.
+CurlString url_part(CURLU* url, CURLUPart part, unsigned int flags, bool& out_of_memory) {
+  char* text = nullptr;
+  const CURLUcode code = curl_url_get(url, part, &text, flags);
+  CurlString owned(text);
+  if (code == CURLUE_OUT_OF_MEMORY)
+    out_of_memory = true;
+  return code == CURLUE_OK ? std::move(owned) : CurlString();
+}
+
+// "scheme://host:port" of a URL, empty when curl cannot read it; none when curl had no memory to
+// read it, which fails the request: a wrong answer could send our headers to another host.
+std::optional<std::string> host_of(const std::string& url, NewUrl new_url) {
+  const std::unique_ptr<CURLU, UrlFree> parsed(new_url());
+  if (!parsed)
+    return std::nullopt;
+  const CURLUcode set = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
+  if (set == CURLUE_OUT_OF_MEMORY)
+    return std::nullopt;
+  if (set != CURLUE_OK)
+    return std::string();
+  bool out_of_memory = false;
+  const CurlString host = url_part(parsed.get(), CURLUPART_HOST, 0, out_of_memory);
+  const CurlString port = url_part(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT, out_of_memory);
+  const CurlString scheme = url_part(parsed.get(), CURLUPART_SCHEME, 0, out_of_memory);
+  if (out_of_memory)
+    return std::nullopt;
+  std::string origin;
+  if (scheme)
+    origin.append(scheme.get()).append("://");
+  if (host)
+    origin += host.get();
+  if (port)
+    origin.append(":").append(port.get());
+  return origin;
+}
+
+std::unexpected<preview::HttpError> out_of_memory_error() {
+  return std::unexpected(
+      preview::HttpError{preview::HttpFailure::Other, std::string(util::out_of_memory)});
 }
 
 // A header as curl takes it. curl reads "Name:" with nothing but blanks after it as "leave out
@@ -162,6 +191,8 @@ CurlHttpClient::CurlHttpClient(CurlOptions options, std::shared_ptr<const std::a
       stop_(std::move(stop)) {
   if (!options_.append_header)
     options_.append_header = curl_slist_append;
+  if (!options_.new_url)
+    options_.new_url = curl_url;
 }
 
 CurlHttpClient::~CurlHttpClient() {
@@ -181,7 +212,9 @@ CurlHttpClient::get(const preview::HttpRequest& request) {
       return std::unexpected(preview::HttpError{preview::HttpFailure::Other,
                                                 std::string(preview::invalid_header_name)});
   const auto started = std::chrono::steady_clock::now();
-  const std::string origin = host_of(request.url);
+  const std::optional<std::string> origin = host_of(request.url, options_.new_url);
+  if (!origin)
+    return out_of_memory_error();
   std::string url = request.url;
   bool same_host = true;
 
@@ -193,8 +226,7 @@ CurlHttpClient::get(const preview::HttpRequest& request) {
     auto headers = same_host ? header_list(request.headers, options_.append_header)
                              : std::optional(HeaderList());
     if (!headers)
-      return std::unexpected(
-          preview::HttpError{preview::HttpFailure::Other, std::string(util::out_of_memory)});
+      return out_of_memory_error();
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
     const long left = std::max<long>(1, static_cast<long>((options_.timeout - elapsed).count()));
@@ -243,11 +275,13 @@ CurlHttpClient::get(const preview::HttpRequest& request) {
           preview::HttpFailure::Other,
           "Maximum (" + std::to_string(options_.max_redirects) + ") redirects followed"});
     url = location;
-    const std::string next = host_of(url);
-    if (next.empty() || (!next.starts_with("http://") && !next.starts_with("https://")))
+    const std::optional<std::string> next = host_of(url, options_.new_url);
+    if (!next)
+      return out_of_memory_error();
+    if (next->empty() || (!next->starts_with("http://") && !next->starts_with("https://")))
       return std::unexpected(
           preview::HttpError{preview::HttpFailure::Other, "Unsupported protocol in redirect"});
-    same_host = same_host && next == origin;
+    same_host = same_host && *next == *origin;
   }
 }
 

@@ -12,12 +12,15 @@
 #include <string>
 
 struct curl_slist;
+struct Curl_URL;
 
 namespace plantora::platform {
 
 // Adds one line to a request's header list as `curl_slist_append` does: NULL when it could not,
 // the list then left as it was.
 using HeaderAppend = curl_slist* (*)(curl_slist* list, const char* line);
+// Makes a URL handle as `curl_url` does: NULL when there was no memory for it.
+using NewUrl = Curl_URL* (*)();
 
 struct CurlOptions {
   std::chrono::milliseconds timeout{10'000}; // connect to end of body, per request
@@ -25,6 +28,7 @@ struct CurlOptions {
   int max_redirects = 5;
   std::string ca_file;                  // extra trust for tests; empty: the system's store
   HeaderAppend append_header = nullptr; // for tests that make it fail; null: curl's own
+  NewUrl new_url = nullptr;             // likewise
 };
 
 class CurlHttpClient final : public preview::HttpClient {

@@ -3,6 +3,9 @@
 // captured as "LEVEL target] message" lines.
 
 #include "app_fixture.hpp"
+#include "document/floors_json.hpp"
+#include "document/svj.hpp"
+#include "document/tar_writer.hpp"
 #include "support/temp_dir.hpp"
 #include "util/log.hpp"
 
@@ -19,6 +22,20 @@ namespace plantora::testing {
 inline std::string read_text(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A project file as made by hand or by another version: the floors and the configuration exactly
+// as given, where a save would first bring the rooms in line with the floors.
+inline void write_unsynced_project(const std::filesystem::path& file, const document::Project& p,
+                                   const util::WallClock& clock) {
+  document::tar::StringSink out;
+  document::tar::TarWriter w(clock, out);
+  ASSERT_TRUE(w.add("config.json", p.config().to_json_pretty().value()));
+  ASSERT_TRUE(w.add("floors.json", document::floors_to_json(p.floors())));
+  ASSERT_TRUE(
+      w.add("project.json", document::svj::ProjectInfo{p.name, p.selected_floor_index}.to_json()));
+  ASSERT_TRUE(w.finish());
+  std::ofstream(file, std::ios::binary) << out.bytes;
 }
 
 class FilesAppTest : protected TempDir, public AppTest {

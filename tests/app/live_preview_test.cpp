@@ -31,6 +31,7 @@ struct FakeSensorServer {
   std::string body = R"({"value": 21.456})";
   std::map<std::string, std::string> bodies;
   int requests = 0;
+  std::vector<std::string> asked; // the URLs, in the order asked
 
   void hold() {
     std::lock_guard lock(mutex);
@@ -47,6 +48,15 @@ struct FakeSensorServer {
     std::lock_guard lock(mutex);
     return requests;
   }
+  // True once `n` requests have come in; a worker is a real thread, so not for ever.
+  bool wait_for_requests(int n) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 5s, [&] { return requests >= n; });
+  }
+  std::vector<std::string> urls_asked() {
+    std::lock_guard lock(mutex);
+    return asked;
+  }
 };
 
 class FakeClient final : public preview::HttpClient {
@@ -56,6 +66,8 @@ public:
   get(const preview::HttpRequest& request) override {
     std::unique_lock lock(server_->mutex);
     ++server_->requests;
+    server_->asked.push_back(request.url);
+    server_->changed.notify_all();
     server_->changed.wait(lock, [&] { return !server_->held; });
     const auto body = server_->bodies.find(request.url);
     return preview::HttpResponse{server_->status,
@@ -82,7 +94,8 @@ protected:
   }
   ~LivePreview() override {
     server->release();
-    wait_idle();
+    // Every worker, also one that was told to stop and still waits for its answer.
+    EXPECT_TRUE(app.stop_fetch_worker(5s)) << "a fetch did not end";
   }
 
   // The worker is a real thread: wait for it, but not for ever.
@@ -291,10 +304,42 @@ TEST_F(LivePreview, AnOpenedProjectShowsNoReadingsOfTheProjectBefore) {
   EXPECT_EQ(box_lines(), (std::vector<std::string>{"Kitchen", "temperature: --C"}));
 }
 
+// A run under way when another project is opened asks none of the old project's sensors after
+// the answer it is waiting for, and the new project's first fetch starts at once: it need not
+// wait for that answer, from a server that ignores the stop.
+TEST_F(LivePreview, AnOpenedProjectsFetchDoesNotWaitForTheRunBefore) {
+  auto& room = app.project.config_mut().floors[0].rooms["room_1"];
+  room.sensors["humidity"] = document::SensorConfig{"http://10.0.0.1/h", "%", {}, {}};
+  room.sensors["temperature"].url = "http://10.0.0.1/t";
+  const TempDir dir;
+  const std::filesystem::path file = dir.path / "other.svj";
+  document::Project other = app.project;
+  other.config_mut().floors[0].rooms["room_1"].sensors = {
+      {"temperature", document::SensorConfig{"http://10.0.0.2/t", "C", {}, {}}}};
+  ASSERT_TRUE(document::svj::save_project(other, file, wall_clock));
+
+  server->hold();
+  app.open_preview_window();
+  frame(); // due at once: the run asks for humidity, then would ask for temperature
+  ASSERT_TRUE(server->wait_for_requests(1));
+  app.open_project_from_path(file);
+  frame(); // the new project's fetch is due at once too
+  EXPECT_TRUE(app.preview.is_fetching->load());
+  ASSERT_TRUE(server->wait_for_requests(2));
+  server->release();
+  wait_idle();
+  EXPECT_TRUE(app.stop_fetch_worker(2s)); // the run before has ended as well
+  frame();
+  EXPECT_EQ(box_lines(), (std::vector<std::string>{"Kitchen", "temperature: 21.5C"}));
+  EXPECT_EQ(server->urls_asked(),
+            (std::vector<std::string>{"http://10.0.0.1/h", "http://10.0.0.2/t"}));
+}
+
 TEST_F(LivePreview, StopAtExitWaitsForTheRunningWorker) {
   server->hold();
   app.open_preview_window();
   frame();
+  ASSERT_TRUE(server->wait_for_requests(1)); // a run not yet asking would just end
   EXPECT_FALSE(app.stop_fetch_worker(20ms)); // still held by the server
   server->release();
   EXPECT_TRUE(app.stop_fetch_worker(2s));

@@ -82,6 +82,42 @@ TEST_F(AppTest, MinusFromTheUiClearsTheSelection) {
   EXPECT_EQ(app.status->first, "Deleted floor");
 }
 
+// One command takes the floor with all that belongs to it, without waiting for a frame.
+TEST_F(AppTest, DeletingTheCurrentFloorTakesAllThatBelongsToIt) {
+  app::add_floor(app.project); // floor_2, current
+  app.history.push(drawing::Action::add(rect_element("room_1", "Attic", 0, 0), "floor_2"));
+  app.history.push(drawing::Action::add(rect_element("room_1", "Hall", 0, 0), "ground"));
+  {
+    std::lock_guard lock(app.preview.sensor_values->mutex);
+    for (const char* floor : {"ground", "floor_2"})
+      app.preview.sensor_values->floors[floor]["room_1"]["temperature"] =
+          preview::SensorValue::reading(21.5, "C");
+  }
+  frame();
+  app.canvas.selected_id = "room_1";
+  app.canvas.selected_ids = {"room_1"};
+  app.canvas.polygon_points = {{0, 0}, {10, 0}};
+  app.canvas.drawing_polygon = true;
+
+  app.delete_current_floor();
+  EXPECT_EQ(floor_ids(app.project), std::vector<std::string>{"ground"});
+  EXPECT_EQ(config_ids(app.project), floor_ids(app.project));
+  ASSERT_EQ(app.history.undo_stack().size(), 1u);
+  EXPECT_EQ(app.history.undo_stack()[0].floor_id, "ground");
+  {
+    std::lock_guard lock(app.preview.sensor_values->mutex);
+    EXPECT_FALSE(app.preview.sensor_values->floors.contains("floor_2"));
+    EXPECT_TRUE(app.preview.sensor_values->floors.contains("ground"));
+  }
+  EXPECT_FALSE(app.canvas.selected_id);
+  EXPECT_TRUE(app.canvas.selected_ids.empty());
+  EXPECT_TRUE(app.canvas.polygon_points.empty());
+  EXPECT_EQ(app.status->first, "Deleted floor");
+  // With one floor left, nothing goes.
+  app.delete_current_floor();
+  EXPECT_EQ(floor_ids(app.project), std::vector<std::string>{"ground"});
+}
+
 TEST_F(AppTest, ChoosingAFloorEvenTheCurrentOneClearsThePrimary) {
   app::add_floor(app.project);
   app.canvas.selected_id = "x";

@@ -50,12 +50,17 @@ enum class Change { DropDown, Plus, MinusOfAMiddleFloor, UndoOnAnotherFloor, App
 
 class EveryFloorChange : public SelectionFloor, public ::testing::WithParamInterface<Change> {};
 
-TEST_P(EveryFloorChange, EmptiesTheSelection) {
+// And the points of a polygon and a path begun there, which would be finished on the new floor.
+TEST_P(EveryFloorChange, EmptiesTheSelectionAndThePointsBeingDrawn) {
   const std::filesystem::path file = dir() / "opened.svj";
   ASSERT_TRUE(document::svj::save_project(app.project, file, wall_clock));
   app.project.selected_floor_index = GetParam() == Change::MinusOfAMiddleFloor ? 1 : 2;
   frame();
   select_both();
+  app.canvas.polygon_points = {{100, 100}, {200, 100}, {200, 200}};
+  app.canvas.drawing_polygon = true;
+  app.canvas.bezier_points = {{100, 100}, {150, 50}, {200, 50}, {250, 100}};
+  app.canvas.drawing_bezier = true;
   switch (GetParam()) {
   case Change::DropDown:
     click_floor_option("Floor 2");
@@ -84,6 +89,10 @@ TEST_P(EveryFloorChange, EmptiesTheSelection) {
   frame();
   EXPECT_FALSE(app.canvas.selected_id);
   EXPECT_TRUE(app.canvas.selected_ids.empty());
+  EXPECT_TRUE(app.canvas.polygon_points.empty());
+  EXPECT_FALSE(app.canvas.drawing_polygon);
+  EXPECT_TRUE(app.canvas.bezier_points.empty());
+  EXPECT_FALSE(app.canvas.drawing_bezier);
   // The floor now shown has rooms of the same ids: none of them is deleted.
   app.project.current_floor_mut().elements = {rect_element("room_1", "Shown 1", 100, 100),
                                               rect_element("room_2", "Shown 2", 300, 100)};

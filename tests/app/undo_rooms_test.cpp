@@ -4,13 +4,10 @@
 
 #include "files_fixture.hpp"
 
-#include "document/floors_json.hpp"
 #include "document/svj.hpp"
-#include "document/tar_writer.hpp"
 #include "ui/input/key_codes.hpp"
 
 #include <chrono>
-#include <fstream>
 
 namespace plantora::testing {
 namespace {
@@ -92,15 +89,7 @@ TEST_F(FilesAppTest, ARoomOfAFileWithoutElementKeepsItsSensors) {
   document::Project p = document::Project::make_default();
   p.config_mut().floors[0].rooms["hall"] = {"Hall", 200, 150, bindings()};
   const fs::path file = dir() / "hand.svj";
-  {
-    document::tar::StringSink out;
-    document::tar::TarWriter w(wall_clock, out);
-    ASSERT_TRUE(w.add("config.json", p.config().to_json_pretty().value()));
-    ASSERT_TRUE(w.add("floors.json", document::floors_to_json(p.floors())));
-    ASSERT_TRUE(w.add("project.json", document::svj::ProjectInfo{p.name, 0}.to_json()));
-    ASSERT_TRUE(w.finish());
-    std::ofstream(file, std::ios::binary) << out.bytes;
-  }
+  write_unsynced_project(file, p, wall_clock);
   app.open_project_from_path(file);
   EXPECT_EQ(status_text(),
             "Opened: " + file.string() + "; 1 room(s) without element drawn as squares");

@@ -196,6 +196,23 @@ TEST_F(UnsavedQuestionTest, EveryCommandThatDropsTheProjectAsksOnlyWhileAChangeI
   }
 }
 
+// A file mended as it opens (here a room without element, drawn) no longer matches the project.
+TEST_F(UnsavedQuestionTest, AFileMendedAsItOpensAsksBeforeTheMendIsDropped) {
+  const fs::path file = dir() / "hand.svj";
+  document::Project p = document::Project::make_default();
+  p.config_mut().floors[0].rooms["hall"] = {"Hall", 200, 150, {}};
+  write_unsynced_project(file, p, wall_clock);
+  app.open_project_from_path(file);
+  frame();
+  EXPECT_EQ(file_field(), "hand.svj *");
+  file_menu("New Project");
+  frame();
+  ASSERT_TRUE(asked());
+  answer("unsaved/save");
+  EXPECT_EQ(elements(), 0u);
+  EXPECT_EQ(elements_in(file), 1u);
+}
+
 TEST_F(UnsavedQuestionTest, ClosingTheWindowWhileTheQuestionIsUpLeadsToTheExit) {
   draw_room();
   tap('N', Control);

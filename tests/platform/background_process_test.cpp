@@ -4,6 +4,7 @@
 
 #include "platform/background_process.hpp"
 
+#include "imaging/pixel_limits.hpp"
 #include "platform/png_jpeg_codec.hpp"
 #include "platform/rsvg_renderer.hpp"
 #include "support/deadline.hpp"
@@ -14,7 +15,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -188,6 +191,87 @@ TEST_F(BackgroundProcessTest, TheLongestAnimationAllowedStillLoads) {
   const auto loaded = helper.load(plan, stop);
   ASSERT_TRUE(loaded) << loaded.error();
   EXPECT_EQ(loaded->image.pixels[3], 255); // the frame drawn
+}
+
+std::string be32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16 & 0xff),
+          static_cast<char>(v >> 8 & 0xff), static_cast<char>(v & 0xff)};
+}
+
+std::string png_chunk(const std::string& type, const std::string& data) {
+  const std::string body = type + data;
+  const auto crc = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+  return be32(static_cast<std::uint32_t>(data.size())) + body + be32(crc);
+}
+
+// A side x side PNG of one opaque colour, as 1-bit palette indices: 150 KB and an eighth of a
+// byte a pixel to inflate, yet decoded to four bytes a pixel like any other. Its transparency entry
+// makes the renderer's decoder keep an alpha channel too, its largest form.
+std::string solid_png(std::uint32_t side) {
+  const std::string row(1 + side / 8, '\0'); // no filter, every pixel index 0
+  z_stream z{};
+  deflateInit(&z, 1);
+  std::string data;
+  char out[1 << 16];
+  for (std::uint32_t y = 0; y <= side; ++y) {
+    const bool last = y == side;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+    z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(out);
+      z.avail_out = sizeof out;
+      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      data.append(out, sizeof out - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return std::string("\x89PNG\r\n\x1a\n", 8) +
+         png_chunk("IHDR", be32(side) + be32(side) + std::string("\x01\x03\0\0\0", 5)) +
+         png_chunk("PLTE", "\xa0\x80\x40") + png_chunk("tRNS", "\xff") + png_chunk("IDAT", data) +
+         png_chunk("IEND", "");
+}
+
+// The largest pictures the picture limits allow load within the helper's own limits: a PNG
+// background of 16384 x 16384 pixels, decoded to 1 GiB, and an SVG drawing a PNG of that size,
+// which its renderer holds twice (2.1 GB) while it turns it into a surface.
+TEST_F(BackgroundProcessTest, TheLargestPicturesAllowedStillLoad) {
+  PLANTORA_SKIP_UNDER_SANITIZERS();
+  constexpr auto side = static_cast<std::uint32_t>(imaging::max_picture_side);
+  static_assert(std::uint64_t{side} * side == imaging::max_picture_pixels);
+  const std::string png = solid_png(side);
+  struct Case {
+    std::string path;
+    std::uint32_t pixels;             // a side
+    std::array<std::uint8_t, 4> rgba; // every pixel
+  };
+  const Case cases[] = {
+      {write("large.png", png), side, {0xa0, 0x80, 0x40, 0xff}},
+      {write("large.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="2048" height="2048">)"
+                          R"(<image width="2048" height="2048" href="data:image/png;base64,)" +
+                              base64(png) + R"("/></svg>)"),
+       2048,
+       {0xa0, 0x80, 0x40, 0xff}},
+  };
+  for (const Case& c : cases) {
+    const Deadline deadline(c.path, 60s);
+    imaging::LoadStop stop;
+    const auto loaded = helper.load(c.path, stop);
+    ASSERT_TRUE(loaded) << c.path << ": " << loaded.error();
+    EXPECT_EQ(loaded->image.size(), (imaging::PictureSize{c.pixels, c.pixels})) << c.path;
+    EXPECT_EQ(loaded->width, static_cast<float>(c.pixels)) << c.path;
+    EXPECT_EQ(loaded->height, static_cast<float>(c.pixels)) << c.path;
+    const auto& bytes = loaded->image.pixels;
+    std::uint32_t expected = 0;
+    std::memcpy(&expected, c.rgba.data(), 4);
+    std::size_t other = 0;
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+      std::uint32_t pixel = 0;
+      std::memcpy(&pixel, bytes.data() + i, 4);
+      other += pixel != expected;
+    }
+    EXPECT_EQ(other, 0u) << c.path;
+  }
 }
 
 // A throw while the answer is read (here, no room for the pixels the helper announces) still

@@ -270,6 +270,39 @@ TEST(CurlHttpClient, AHeaderThatCannotBeAddedFailsTheRequest) {
   }
 }
 
+int url_calls = 0;
+int failing_url_call = 0;
+CURLU* failing_new_url() {
+  return ++url_calls >= failing_url_call ? nullptr : curl_url();
+}
+
+// Without memory for the handle that reads a URL's host, the request fails, for the address asked
+// and for the one a redirect names alike: that host decides whether our headers go along.
+TEST(CurlHttpClient, AUrlThatCannotBeReadForWantOfMemoryFailsTheRequest) {
+  Server server;
+  server.server.Get("/here", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/headers");
+  });
+  std::call_once(curl_ready, init_curl_globally);
+  document::SensorConfig sensor;
+  sensor.url = server.url("/here");
+  sensor.headers = {{"X-Key", "k"}};
+  for (const int fails_at : {1, 2, 3}) {
+    SCOPED_TRACE(fails_at);
+    url_calls = 0;
+    failing_url_call = fails_at;
+    CurlOptions options;
+    options.new_url = failing_new_url;
+    CurlHttpClient c(options, std::make_shared<std::atomic<bool>>(false));
+    const preview::SensorValue got = preview::fetch_sensor(c, "t", sensor, std::nullopt);
+    if (fails_at <= 2) {
+      EXPECT_EQ(got.error, "out of memory");
+    } else {
+      EXPECT_EQ(got.value, 1.0); // two hosts read, the header kept on its host
+    }
+  }
+}
+
 TEST(CurlHttpClient, TlsWithATestCertificate) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("plantora-tls-" + std::to_string(getpid()));

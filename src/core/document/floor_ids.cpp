@@ -17,12 +17,14 @@ std::size_t FloorIdPicker::next_number() {
   return n_++;
 }
 
+std::string svg_path_for_id(const FloorConfig& floor, std::string_view id) {
+  return floor.svg_path == floor_svg_path(floor.id) ? floor_svg_path(id) : floor.svg_path;
+}
+
 namespace {
 
 void rename(FloorConfig& floor, const std::string& id) {
-  // A path the program made follows the id; one written by hand is the user's.
-  if (floor.svg_path == floor_svg_path(floor.id))
-    floor.svg_path = floor_svg_path(id);
+  floor.svg_path = svg_path_for_id(floor, id);
   floor.id = id;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +27,10 @@ private:
   std::unordered_set<std::string> taken_;
   std::size_t n_;
 };
+
+// The `svg_path` of `floor` once its id is `id`: a path the program made follows the id; one
+// written by hand is the user's.
+std::string svg_path_for_id(const FloorConfig& floor, std::string_view id);
 
 struct FloorIdChange {
   std::string from;

@@ -9,8 +9,15 @@
 
 namespace plantora::document {
 
-// Gives floors that repeat an id ids of their own, then draws the rooms that no element stands
-// for. Returns a note for the user on each kind of change made, none when nothing changed.
-std::vector<std::string> mend_opened_project(Project& project);
+struct OpenedProjectMends {
+  // A note for the user on each kind of change they are told of.
+  std::vector<std::string> notes;
+  // Whether anything changed, told or not: the project then no longer matches its file.
+  bool changed = false;
+};
+
+// Gives floors that repeat an id ids of their own, pairs each floor with its configuration
+// floor, then draws the rooms that no element stands for.
+OpenedProjectMends mend_opened_project(Project& project);
 
 } // namespace plantora::document

@@ -14,6 +14,9 @@ class UnsavedChanges {
 public:
   // The project as it stands is what its file holds: just saved or opened, or a new one.
   void mark_saved(const Project& project);
+  // The project holds a change its file lacks, whatever a look would find: a file mended as it
+  // was opened.
+  void mark_changed() { changed_ = true; }
   // Looks for a change since `mark_saved`; true when there is one. Costs nothing while no
   // floor or configuration was taken for writing since the last look.
   bool refresh(const Project& project);

@@ -107,12 +107,15 @@ void SensorValues::store(std::uint64_t from_run, const std::string& floor_id,
 
 void fetch_all_sensors(const document::FloorPlanConfig& config, HttpClient& client,
                        SensorValues& values, FetchErrors& errors,
-                       const std::function<void()>& stored, std::uint64_t run) {
+                       const std::function<void()>& stored, std::uint64_t run,
+                       const std::atomic<bool>* stop) {
   std::int32_t total = 0, ok = 0, failed = 0;
   for (const document::FloorConfig& floor : config.floors) {
     for (const auto& [room_key, room] : floor.rooms) {
       RoomReadings readings;
       for (const auto& [sensor_key, sensor] : room.sensors) {
+        if (stop && stop->load())
+          return;
         ++total;
         SensorValue value = fetch_sensor(client, sensor_key, sensor, config.home_assistant);
         if (value.value) {

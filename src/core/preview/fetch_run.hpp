@@ -6,6 +6,7 @@
 #include "preview/http_client.hpp"
 #include "preview/sensor_value.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,10 +54,12 @@ SensorValue fetch_sensor(HttpClient& client, const std::string& sensor_key,
                          const std::optional<document::HomeAssistantConfig>& home_assistant);
 
 // `stored` runs (on the calling thread, no lock held) after each room's readings are stored.
-// What the run finds goes to `values` and `errors` only while their `run` is still `run`.
+// What the run finds goes to `values` and `errors` only while their `run` is still `run`. Once
+// `stop` is raised the run makes no further request and ends.
 void fetch_all_sensors(const document::FloorPlanConfig& config, HttpClient& client,
                        SensorValues& values, FetchErrors& errors,
-                       const std::function<void()>& stored = {}, std::uint64_t run = 0);
+                       const std::function<void()>& stored = {}, std::uint64_t run = 0,
+                       const std::atomic<bool>* stop = nullptr);
 
 // The Home Assistant state address of an entity: the base without trailing slashes, then
 // "/api/states/" and the id as one path segment.

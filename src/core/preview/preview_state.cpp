@@ -45,45 +45,68 @@ void hand_over(FetchErrors& errors, SensorValues& values, std::uint64_t run, boo
 
 } // namespace
 
-void WorkerTracker::started() {
+void WorkerTracker::started(std::shared_ptr<std::atomic<bool>> stop) {
   std::lock_guard lock(mutex_);
-  ++running_;
+  if (stopping_)
+    stop->store(true);
+  workers_.push_back({std::move(stop), {}, false});
 }
 
-void WorkerTracker::finished() {
+void WorkerTracker::finished(const std::atomic<bool>& stop) {
   std::lock_guard lock(mutex_);
-  --running_;
+  for (Worker& w : workers_)
+    if (w.stop.get() == &stop)
+      w.done = true;
   idle_.notify_all();
 }
 
 WorkerTracker::~WorkerTracker() {
-  if (worker_.joinable())
-    worker_.detach();
+  for (Worker& w : workers_)
+    if (w.thread.joinable())
+      w.thread.detach();
 }
 
-void WorkerTracker::hold(std::thread worker) {
-  if (worker_.joinable())
-    worker_.join();
-  worker_ = std::move(worker);
+void WorkerTracker::join_done() {
+  // A thread marked done takes the lock no more: what is left of it is letting go of its copies,
+  // so joining it under the lock is quick and cannot deadlock.
+  for (Worker& w : workers_)
+    if (w.done && w.thread.joinable())
+      w.thread.join();
+  std::erase_if(workers_, [](const Worker& w) { return w.done; });
+}
+
+void WorkerTracker::hold(const std::atomic<bool>& stop, std::thread worker) {
+  std::lock_guard lock(mutex_);
+  for (Worker& w : workers_)
+    if (w.stop.get() == &stop)
+      w.thread = std::move(worker);
+  if (worker.joinable()) // a run the tracker was never told of: let it go
+    worker.detach();
+  join_done();
 }
 
 bool WorkerTracker::stop_and_wait(std::chrono::milliseconds limit) {
-  stop_->store(true);
   std::unique_lock lock(mutex_);
-  if (!idle_.wait_for(lock, limit, [this] { return running_ == 0; }))
+  stopping_ = true;
+  for (Worker& w : workers_)
+    w.stop->store(true);
+  if (!idle_.wait_for(lock, limit, [this] { return std::ranges::all_of(workers_, &Worker::done); }))
     return false;
-  lock.unlock();
-  // Past its run: what is left is letting go of its copies and the thread's own end.
-  if (worker_.joinable())
-    worker_.join();
+  join_done();
   return true;
 }
 
 PreviewState::PreviewState(util::Instant now) : last_fetch(long_ago(now)) {}
 
 void PreviewState::forget_readings(util::Instant now) {
+  if (run_stop)
+    run_stop->store(true);
   hand_over(*fetch_errors, *sensor_values, ++runs, true);
   last_fetch = long_ago(now);
+  // The stopped run clears its own flag once its last answer is in; the next run need not wait
+  // for that, as it can store nothing meanwhile.
+  if (is_fetching->load())
+    is_fetching = std::make_shared<std::atomic<bool>>(false);
 }
 
 void PreviewState::drop_floor(const std::string& floor_id) {
@@ -99,44 +122,56 @@ void PreviewState::open_window(const document::FloorPlanConfig& config) {
 
 void PreviewState::trigger_fetch(const document::FloorPlanConfig& config,
                                  const HttpClientFactory& clients, util::Instant now) {
-  is_fetching->store(true);
   // No run is under way, so nothing older can store any more: the list of dropped floors is done.
   const std::uint64_t run = ++runs;
   hand_over(*fetch_errors, *sensor_values, run, false);
   auto values = sensor_values;
   auto errors = fetch_errors;
-  auto busy = is_fetching;
   auto tracker = workers;
-  tracker->started();
+  std::shared_ptr<std::atomic<bool>> busy;
+  std::shared_ptr<std::atomic<bool>> stop;
+  std::thread worker;
   const auto failed_to_start = [&](std::string_view why) {
-    tracker->finished();
-    busy->store(false);
+    if (stop)
+      tracker->finished(*stop);
+    if (busy)
+      busy->store(false);
     util::log_error("plantora::app", "Failed to start the fetch: " + std::string(why));
   };
   try {
-    tracker->hold(std::thread([copy = config, clients, values, errors, busy, tracker, run,
-                               wake = wake]() mutable {
-      // Whatever a run meets, the flag and the count go back, and no exception leaves the thread.
-      try {
-        if (std::unique_ptr<HttpClient> client = clients ? clients(tracker->stop_flag()) : nullptr)
-          fetch_all_sensors(copy, *client, *values, *errors, wake, run);
-      } catch (const std::bad_alloc&) {
-        log_run_failure(util::out_of_memory);
-      } catch (const std::exception& e) {
-        log_run_failure(e.what());
-      } catch (...) {
-        log_run_failure("unknown error");
-      }
-      busy->store(false);
-      if (wake)
-        wake();
-      tracker->finished();
-    }));
+    // Each run has a busy flag and a stop of its own, so that a run told to stop clears only its
+    // own flag when its last request returns.
+    busy = std::make_shared<std::atomic<bool>>(true);
+    stop = std::make_shared<std::atomic<bool>>(false);
+    is_fetching = busy;
+    run_stop = stop;
+    tracker->started(stop);
+    worker = std::thread(
+        [copy = config, clients, values, errors, busy, stop, tracker, run, wake = wake]() mutable {
+          // Whatever a run meets, the flag and the count go back, and no exception leaves the
+          // thread.
+          try {
+            if (std::unique_ptr<HttpClient> client = clients ? clients(stop) : nullptr)
+              fetch_all_sensors(copy, *client, *values, *errors, wake, run, stop.get());
+          } catch (const std::bad_alloc&) {
+            log_run_failure(util::out_of_memory);
+          } catch (const std::exception& e) {
+            log_run_failure(e.what());
+          } catch (...) {
+            log_run_failure("unknown error");
+          }
+          busy->store(false);
+          if (wake)
+            wake();
+          tracker->finished(*stop);
+        });
   } catch (const std::bad_alloc&) {
     failed_to_start(util::out_of_memory);
   } catch (const std::system_error& e) {
     failed_to_start(e.what());
   }
+  if (stop)
+    tracker->hold(*stop, std::move(worker));
   last_fetch = now;
 }
 

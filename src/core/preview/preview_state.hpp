@@ -16,41 +16,50 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace plantora::preview {
 
-// Makes the client of one run; `stop` is raised when the program leaves, and the client should
-// give up the transfer in progress when it sees it.
+// Makes the client of one run; `stop` is the run's own, raised when its project is replaced or
+// the program leaves, and the client should give up the transfer in progress when it sees it.
 using HttpClientFactory =
     std::function<std::unique_ptr<HttpClient>(std::shared_ptr<const std::atomic<bool>> stop)>;
 
-// What the program waits for at exit: whether a worker is still running. Runs are never waited
-// for otherwise; the thread of the latest one is kept only so that exit can join it.
+// What the program waits for at exit: the workers still running. Runs are never waited for
+// otherwise; their threads are kept only so that exit can join them.
 class WorkerTracker {
 public:
   WorkerTracker() = default;
   WorkerTracker(const WorkerTracker&) = delete;
   WorkerTracker& operator=(const WorkerTracker&) = delete;
-  // Lets a thread still held go on by itself.
+  // Lets the threads still held go on by themselves.
   ~WorkerTracker();
 
-  // Before the thread of a run is made, and by that thread as its run ends.
-  void started();
-  void finished();
-  // The thread of the run just started (UI thread). The thread of the run before, past its run
-  // since runs start only from idle, is joined first.
-  void hold(std::thread worker);
-  // Raises the stop flag and waits until no worker runs, at most `limit`; true when none does.
-  // The held thread is then joined, so that nothing of it outlasts the program's exit.
+  // Before the thread of a run is made, with the run's stop, which exit raises (at once, once
+  // exit has begun); then by that thread as its run ends.
+  void started(std::shared_ptr<std::atomic<bool>> stop);
+  void finished(const std::atomic<bool>& stop);
+  // The thread of the run just started (UI thread; none when it could not be made). The threads
+  // of runs already past their end are joined; a stopped run still waiting for its last answer
+  // is left to end by itself.
+  void hold(const std::atomic<bool>& stop, std::thread worker);
+  // Raises every run's stop and waits until no worker runs, at most `limit`; true when none
+  // does. The held threads are then joined, so that nothing of them outlasts the program's exit.
   bool stop_and_wait(std::chrono::milliseconds limit);
-  std::shared_ptr<const std::atomic<bool>> stop_flag() const { return stop_; }
 
 private:
+  struct Worker {
+    std::shared_ptr<std::atomic<bool>> stop;
+    std::thread thread;
+    bool done = false;
+  };
+  // Joins the threads of the runs that ended and lets go of them. The caller holds the lock.
+  void join_done();
+
   std::mutex mutex_;
   std::condition_variable idle_;
-  int running_ = 0;
-  std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
-  std::thread worker_;
+  std::vector<Worker> workers_;
+  bool stopping_ = false;
 };
 
 struct PreviewState {
@@ -68,6 +77,8 @@ struct PreviewState {
   // Runs started and projects forgotten, counted: the number of the run whose results the
   // readings table and the error list take.
   std::uint64_t runs = 0;
+  // The stop of the latest run, none before the first.
+  std::shared_ptr<std::atomic<bool>> run_stop;
 
   // `now` is the clock's reading when the state is built; the last fetch lies 1000 s before it.
   explicit PreviewState(util::Instant now);
@@ -82,8 +93,9 @@ struct PreviewState {
   void open_window(const document::FloorPlanConfig& config);
 
   // Another project replaces the one the readings were fetched for: the readings and the error
-  // lines go, a run still under way stores nothing more, and the next fetch is due at once, as
-  // at start-up.
+  // lines go, and the next fetch is due at once, as at start-up. A run still under way is told
+  // to stop: it stores nothing more and asks nothing more, and counts as ended, so that the next
+  // run need not wait for the answer it is still waiting for (that run has a busy flag of its own).
   void forget_readings(util::Instant now);
   // The floor is deleted: its readings go, and a run under way stores none for its id, which a
   // new floor may take.

@@ -4,6 +4,7 @@
 #include "ui/json_editor/panel_text.hpp"
 
 #include "document/change_detector.hpp"
+#include "document/config_alignment.hpp"
 #include "util/within_memory.hpp"
 
 #include <new>
@@ -21,6 +22,12 @@ std::string parse_failure(std::string_view cause) {
 // Applied floors are matched by id, so two of one id would merge onto one floor.
 auto read_panel_config(std::string_view text) {
   return document::FloorPlanConfig::from_json(text, document::RepeatedFloorIds::Refused);
+}
+
+// The text may list the floors in any order, or leave some out; the rooms' sync pairs them by
+// position.
+void align_with_floors(document::Project& project) {
+  document::align_config_with_floors(project, document::LeftOverConfigs::AppendFloors);
 }
 
 bool at_least_passed(util::Instant since, util::Instant now, util::Duration wait) {
@@ -84,6 +91,7 @@ bool JsonEditorState::apply_json_to_project(document::Project& project) {
     // Memory running out from here on leaves the configuration read and the floors given the
     // rooms they got so far, each whole.
     const std::size_t rooms = project.sync_floors_from_config();
+    align_with_floors(project);
     apply_error.reset();
     validation = Valid{};
     if (rooms > 0)
@@ -91,6 +99,12 @@ bool JsonEditorState::apply_json_to_project(document::Project& project) {
     return true;
   } catch (const std::bad_alloc&) {
     apply_error = parse_failure(util::out_of_memory);
+    // What was read may have replaced the configuration already.
+    try {
+      align_with_floors(project);
+    } catch (const std::bad_alloc&) {
+      // Left as the apply left it; the error is shown already.
+    }
     return false;
   }
 }

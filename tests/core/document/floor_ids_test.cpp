@@ -1,36 +1,10 @@
 #include "document/floor_ids.hpp"
+#include "floor_ids_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 namespace plantora::document {
 namespace {
-
-using Ids = std::vector<std::string>;
-
-Project with_ids(const Ids& floors, const Ids& configs) {
-  Project p = Project::make_default();
-  p.floors_mut().clear();
-  for (const auto& id : floors)
-    p.floors_mut().emplace_back(id, "Floor " + id);
-  p.config_mut().floors.clear();
-  for (const auto& id : configs)
-    p.config_mut().floors.push_back({id, "Floor " + id, floor_svg_path(id), {}});
-  return p;
-}
-
-Ids floor_ids(const Project& p) {
-  Ids out;
-  for (const auto& f : p.floors())
-    out.push_back(f.id);
-  return out;
-}
-
-Ids config_ids(const Project& p) {
-  Ids out;
-  for (const auto& f : p.config().floors)
-    out.push_back(f.id);
-  return out;
-}
 
 TEST(FloorIds, RepeatedIdsGetUnusedOnes) {
   struct Case {

@@ -19,9 +19,9 @@ RoomConfig bound(std::string name, float cx, float cy) {
   return room;
 }
 
-// The later "a" is renamed first, so its room is drawn on its own floor; a room with an element
-// and a configuration floor without floor are left alone.
-TEST(MendOpenedProject, RenamesThenDrawsRoomsWithoutElement) {
+// The later "a" is renamed first, so its room is drawn on its own floor; a configuration floor
+// without floor gets one, with its room drawn; a room with an element is left alone.
+TEST(MendOpenedProject, RenamesPairsThenDrawsRoomsWithoutElement) {
   Project p = Project::make_default();
   p.floors_mut() = {Floor("a", "A"), Floor("a", "B")};
   p.floors_mut()[0].add_element(rect("room_1", 0));
@@ -34,9 +34,12 @@ TEST(MendOpenedProject, RenamesThenDrawsRoomsWithoutElement) {
   configs[2].rooms = {{"cellar", bound("Cellar", 0, 0)}};
   const FloorPlanConfig before = p.config();
 
-  EXPECT_EQ(mend_opened_project(p),
+  const OpenedProjectMends mends = mend_opened_project(p);
+  EXPECT_EQ(mends.notes,
             (std::vector<std::string>{R"(repeated floor ids changed: "a" to "floor_3")",
-                                      "2 room(s) without element drawn as squares"}));
+                                      R"(floor "c" added for its configuration)",
+                                      "3 room(s) without element drawn as squares"}));
+  EXPECT_TRUE(mends.changed);
   ASSERT_EQ(p.floors()[0].elements.size(), 2u);
   EXPECT_EQ(p.floors()[0].elements[0], rect("room_1", 0));
   EXPECT_EQ(p.floors()[0].elements[1], room_placeholder("hall", before.floors[0].rooms.at("hall")));
@@ -46,12 +49,16 @@ TEST(MendOpenedProject, RenamesThenDrawsRoomsWithoutElement) {
   ASSERT_EQ(p.floors()[1].elements.size(), 1u);
   EXPECT_EQ(p.floors()[1].elements[0].id, "attic");
   EXPECT_EQ(p.floors()[1].elements[0].name, "Attic");
+  ASSERT_EQ(p.floors().size(), 3u);
+  EXPECT_EQ(p.floors()[2].name, "C");
+  EXPECT_EQ(p.floors()[2].elements,
+            std::vector{room_placeholder("cellar", before.floors[2].rooms.at("cellar"))});
 
   // The next sync keeps every room with its sensors.
   p.sync_config_from_floors();
   EXPECT_EQ(p.config().floors[0].rooms.at("hall"), before.floors[0].rooms.at("hall"));
   EXPECT_EQ(p.config().floors[1].rooms.at("attic"), before.floors[1].rooms.at("attic"));
-  EXPECT_EQ(p.config().floors[2], before.floors[2]);
+  EXPECT_EQ(p.config().floors[2].rooms.at("cellar"), before.floors[2].rooms.at("cellar"));
 }
 
 TEST(MendOpenedProject, AProjectTheProgramWroteIsLeftAsItIs) {
@@ -59,7 +66,9 @@ TEST(MendOpenedProject, AProjectTheProgramWroteIsLeftAsItIs) {
   p.floors_mut()[0].add_element(rect("room_1", 0));
   p.sync_config_from_floors();
   const Project before = p;
-  EXPECT_TRUE(mend_opened_project(p).empty());
+  const OpenedProjectMends mends = mend_opened_project(p);
+  EXPECT_TRUE(mends.notes.empty());
+  EXPECT_FALSE(mends.changed);
   EXPECT_EQ(p.floors(), before.floors());
   EXPECT_EQ(p.config(), before.config());
 }

@@ -7,12 +7,16 @@
 namespace plantora::preview {
 namespace {
 
-// Holds every request until the test opens the gate, or until the stop flag is raised.
+// Holds every request until the test opens the gate, or until the stop flag is raised; counts
+// the requests when given a counter.
 class GateClient final : public HttpClient {
 public:
-  GateClient(std::shared_ptr<std::atomic<bool>> gate, std::shared_ptr<const std::atomic<bool>> stop)
-      : gate_(std::move(gate)), stop_(std::move(stop)) {}
+  GateClient(std::shared_ptr<std::atomic<bool>> gate, std::shared_ptr<const std::atomic<bool>> stop,
+             std::shared_ptr<std::atomic<int>> asked = nullptr)
+      : gate_(std::move(gate)), stop_(std::move(stop)), asked_(std::move(asked)) {}
   std::expected<HttpResponse, HttpError> get(const HttpRequest&) override {
+    if (asked_)
+      ++*asked_;
     while (!gate_->load() && !stop_->load())
       std::this_thread::yield();
     if (stop_->load())
@@ -23,6 +27,7 @@ public:
 private:
   std::shared_ptr<std::atomic<bool>> gate_;
   std::shared_ptr<const std::atomic<bool>> stop_;
+  std::shared_ptr<std::atomic<int>> asked_;
 };
 
 document::FloorPlanConfig one_sensor() {
@@ -33,9 +38,12 @@ document::FloorPlanConfig one_sensor() {
   return config;
 }
 
-void wait_idle(const PreviewState& state) {
-  for (int i = 0; i < 2'000'000 && state.is_fetching->load(); ++i)
+void wait_idle(const std::atomic<bool>& busy) {
+  for (int i = 0; i < 2'000'000 && busy.load(); ++i)
     std::this_thread::yield();
+}
+void wait_idle(const PreviewState& state) {
+  wait_idle(*state.is_fetching);
 }
 
 TEST(PreviewState, StartState) {
@@ -142,6 +150,33 @@ TEST(PreviewState, ARunStoresNothingForAForgottenProjectOrADeletedFloor) {
     EXPECT_EQ(state.sensor_values->floors["f"]["room_1"]["temperature"],
               SensorValue::reading(21, ""));
   }
+}
+
+// Another project opened while a run waits for an answer: the run is told to stop, gives up
+// that request, asks for no further sensor, and the next run may start at once.
+TEST(PreviewState, AForgottenRunStopsAndTheNextNeedNotWait) {
+  PreviewState state(util::Instant{});
+  auto gate = std::make_shared<std::atomic<bool>>(false); // never opened
+  auto asked = std::make_shared<std::atomic<int>>(0);
+  const HttpClientFactory clients = [gate, asked](std::shared_ptr<const std::atomic<bool>> stop) {
+    return std::make_unique<GateClient>(gate, std::move(stop), asked);
+  };
+  document::FloorPlanConfig config = one_sensor();
+  config.floors[0].rooms["room_1"].sensors["humidity"].url = "http://s/h";
+  state.trigger_fetch(config, clients, util::Instant{});
+  for (int i = 0; i < 2'000'000 && asked->load() == 0; ++i)
+    std::this_thread::yield();
+  ASSERT_EQ(asked->load(), 1);
+  const std::shared_ptr<std::atomic<bool>> forgotten = state.is_fetching;
+  state.forget_readings(util::Instant{});
+  EXPECT_FALSE(state.is_fetching->load());
+  wait_idle(*forgotten);
+  EXPECT_FALSE(forgotten->load()) << "the run did not stop";
+  EXPECT_EQ(asked->load(), 1);
+
+  state.trigger_fetch(config, clients, util::Instant{});
+  EXPECT_TRUE(state.is_fetching->load());
+  EXPECT_TRUE(state.workers->stop_and_wait(std::chrono::seconds(5)));
 }
 
 TEST(PreviewState, OpeningTakesTheIntervalAtLeastFive) {
