@@ -175,6 +175,82 @@ BENCHMARK(BM_AppUpdateDragging100Autosave)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Frames that only look, on a plan just saved, with auto-save on and a current file: a wheel
+// zoom (in and out in turn), a drag with the Pan tool, a click that selects (its press and its
+// release a frame each, on two elements in turn) and a drag of 100 locked elements. None of them
+// changes the project, so none should cost in proportion to it. Args: what the frames do (0
+// zoom, 1 pan, 2 select click, 3 locked drag), elements.
+void BM_AppUpdateLooking(benchmark::State& st) {
+  App a(static_cast<int>(st.range(1)));
+  const BenchFile file;
+  a.app.current_file = file.path;
+  a.app.canvas_settings.snap_to_grid = false;
+  const auto save = [&] {
+    a.frame();                                 // arms
+    a.clock.advance(std::chrono::seconds(31)); // the next frame saves
+    a.frame();
+  };
+  const ImVec2 centre{600, 400};
+  a.imgui.mouse_to(centre);
+  save();
+  ImVec2 press = centre;
+  const int kind = static_cast<int>(st.range(0));
+  if (kind == 1) {
+    a.app.canvas_settings.tool = ui::Tool::Pan;
+    a.imgui.mouse_button(0, true);
+    a.frame();
+  } else if (kind == 3) {
+    press = start_drag(a);
+    a.imgui.mouse_button(0, false);
+    a.frame();
+    a.app.lock_selected(true);
+    save();
+    a.imgui.mouse_to(press);
+    a.frame();
+    a.imgui.mouse_button(0, true);
+    a.frame();
+  }
+  // Two rooms in view to click in turn: the first rooms of two rows.
+  const auto room_at = [&](float x, float y) {
+    return ImVec2{a.app.canvas.origin.x + x * a.app.canvas.scale,
+                  a.app.canvas.origin.y + y * a.app.canvas.scale};
+  };
+  const ImVec2 rooms[] = {room_at(3.0f, 2.0f), room_at(35.0f, 7.0f)};
+  for (int i = 0; i < 5; ++i)
+    a.frame();
+  bench::FrameTimes times;
+  long frame = 0;
+  for (auto _ : st) {
+    ++frame;
+    const float step = frame % 2 == 0 ? 20.0f : -20.0f;
+    switch (kind) {
+    case 0:
+      a.imgui.io().MouseWheel = frame % 2 == 0 ? 1.0f : -1.0f;
+      break;
+    case 1:
+    case 3:
+      a.imgui.mouse_to({press.x + 20.0f + step, press.y + 20.0f});
+      break;
+    default:
+      if (frame % 2 == 1)
+        a.imgui.mouse_to(rooms[(frame / 2) % 2]);
+      a.imgui.mouse_button(0, frame % 2 == 1);
+      break;
+    }
+    st.SetIterationTime(times.add(a.frame()));
+  }
+  st.counters["median_ms"] = times.median_ms();
+  if (a.app.unsaved_changes.any() || a.app.autosave_dirty_since)
+    st.SkipWithError("a frame changed the project");
+  if (kind == 2 && frame >= 2 && a.app.canvas.selected_ids.size() != 1)
+    st.SkipWithError("the clicks did not select");
+}
+BENCHMARK(BM_AppUpdateLooking)
+    ->ArgNames({"kind", "elements"})
+    ->ArgsProduct({{0, 1, 2, 3}, {10'000, 100'000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // The default project with the bench floor and its rooms.
 document::Project hashed_project(int elements) {
   document::Project project = document::Project::make_default();

@@ -207,6 +207,8 @@ struct WindowShellAccess {
     glfwSetWindowCloseCallback(window, [](GLFWwindow* w) {
       guarded(w, [&](WindowShell& shell) {
         glfwSetWindowShouldClose(w, GLFW_FALSE);
+        if (!shell.close_requested_)
+          shell.close_after_ = shell.input_.pushed();
         shell.close_requested_ = true;
         shell.schedule_.input();
       });
@@ -228,6 +230,7 @@ struct WindowShellAccess {
 
   // Takes this frame's share of the waiting input; the rest asks for the frame after.
   static std::vector<ui::InputEvent> take_frame_input(WindowShell& shell) {
+    shell.events_seen_ = shell.input_.taken();
     auto events = shell.input_.take_frame(ImGui::GetIO().MouseDragThreshold);
     shell.frame_keys_.clear();
     for (const auto& e : events)
@@ -325,9 +328,12 @@ struct WindowShellAccess {
         if (update) {
           update(shell);
         }
-        // A frame that did not take the close request leaves it to the shell.
-        if (std::exchange(shell.close_requested_, false)) {
+        // A frame that did not take a due close request leaves it to the shell; one that waits
+        // for earlier events is due in a frame soon after.
+        if (shell.close_due()) {
           glfwSetWindowShouldClose(handle.window, GLFW_TRUE);
+        } else if (shell.close_requested_) {
+          shell.schedule_.request_now();
         }
         gui.render();
         ++shell.frames_drawn_;
@@ -386,7 +392,10 @@ void WindowShell::close() {
 }
 
 bool WindowShell::take_close_request() {
-  return std::exchange(close_requested_, false);
+  if (!close_due())
+    return false;
+  close_requested_ = false;
+  return true;
 }
 
 void WindowShell::set_clipboard_text(std::string_view text) {

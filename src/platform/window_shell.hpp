@@ -110,8 +110,14 @@ private:
   ui::InputEventQueue input_;
   ui::ImGuiInputFeed feed_;
   std::vector<ui::KeyEvent> frame_keys_;
-  // The close control was pressed and no frame has taken the request yet.
+  // The close control was pressed and no frame has taken the request yet. It is answered once
+  // the events that came before it (the queue's first `close_after_`) have reached the
+  // application: a release still queued may finish a rectangle, a change to ask about.
   bool close_requested_ = false;
+  std::uint64_t close_after_ = 0;
+  // The events the frames before this one were handed.
+  std::uint64_t events_seen_ = 0;
+  bool close_due() const { return close_requested_ && events_seen_ >= close_after_; }
   // Why a GLFW callback failed since the loop last looked; a text of its own, so keeping it
   // needs no memory.
   const char* callback_failure_ = nullptr;

@@ -291,6 +291,18 @@ TEST(WindowShell, QueuedKeysButtonsAndTextReachOneFrameEachInOrder) {
   }
 }
 
+// A drag through the shell's callbacks: a press at (100, 100), moves to (150, 120) and
+// (200, 140), and the release there.
+void send_drag(GLFWwindow* window) {
+  const auto move = installed(window, glfwSetCursorPosCallback);
+  const auto button = installed(window, glfwSetMouseButtonCallback);
+  move(window, 100, 100);
+  button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+  move(window, 150, 120);
+  move(window, 200, 140);
+  button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+}
+
 // A press, its moves and its release that reach one frame: the frames see the press where it
 // happened and a drag from there, not everything where the pointer is when they are drawn.
 TEST(WindowShell, APointerGestureReachingOneFrameIsSeenWhereItHappened) {
@@ -301,16 +313,9 @@ TEST(WindowShell, APointerGestureReachingOneFrameIsSeenWhereItHappened) {
   };
   std::vector<Seen> seen;
   const auto send = [](GLFWwindow* window) {
-    const auto move = installed(window, glfwSetCursorPosCallback);
-    const auto button = installed(window, glfwSetMouseButtonCallback);
-    const auto scroll = installed(window, glfwSetScrollCallback);
-    move(window, 100, 100);
-    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-    move(window, 150, 120);
-    move(window, 200, 140);
-    button(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
-    scroll(window, 0, 1);
-    move(window, 210, 150);
+    send_drag(window);
+    installed(window, glfwSetScrollCallback)(window, 0, 1);
+    installed(window, glfwSetCursorPosCallback)(window, 210, 150);
   };
   ASSERT_TRUE(run_with_input(send, [&](ui::Shell&) {
     const ImGuiIO& io = ImGui::GetIO();
@@ -326,6 +331,40 @@ TEST(WindowShell, APointerGestureReachingOneFrameIsSeenWhereItHappened) {
   EXPECT_TRUE(at(5, 200, 140) && seen[5].dragging);
   EXPECT_TRUE(at(6, 200, 140) && seen[6].released && seen[6].wheel == 1.0f);
   EXPECT_TRUE(at(7, 210, 150) && seen[7].wheel == 0.0f);
+}
+
+// The close control pressed right after a drag, all of it before one frame: the request waits
+// until the release has reached the application (a rectangle it finishes is a change to ask
+// about), and is due in the very next frame; one that no frame takes then closes the window.
+TEST(WindowShell, ACloseRequestWaitsForTheInputBeforeIt) {
+  const auto send = [](GLFWwindow* window) {
+    send_drag(window);
+    installed(window, glfwSetWindowCloseCallback)(window);
+  };
+  std::vector<std::pair<bool, bool>> released_taken; // per frame
+  ASSERT_TRUE(run_with_input(send, [&](ui::Shell& shell) {
+    const bool released = ImGui::IsMouseReleased(0);
+    released_taken.emplace_back(released, shell.take_close_request());
+  }));
+  ASSERT_EQ(released_taken.size(), 8u);
+  EXPECT_EQ(released_taken[6], std::pair(true, false));
+  EXPECT_EQ(released_taken[7], std::pair(false, true));
+  for (int i = 0; i < 6; ++i)
+    EXPECT_FALSE(released_taken[i].second) << "frame " << i + 1;
+
+  std::vector<bool> released;
+  WindowOptions options;
+  options.max_frames = 30;
+  options.after_frame = [&](WindowShell& shell) {
+    if (shell.frames_drawn() == 3)
+      send(shell.native_window());
+    shell.request_repaint_after(1.0);
+  };
+  ASSERT_TRUE(run_window(options, [&]() -> FrameUpdate {
+                return [&](ui::Shell&) { released.push_back(ImGui::IsMouseReleased(0)); };
+              }).has_value());
+  ASSERT_EQ(released.size(), 8u) << "the window closed before the release or long after it";
+  EXPECT_TRUE(released[6]);
 }
 
 // With no program owning the X clipboard, GLFW reports "X11: Failed to convert selection to

@@ -26,7 +26,8 @@ void show_canvas_panel(document::Project& project, CanvasState& state,
     list->PopClipRect();
     return;
   }
-  // Read-only until the input can act, so a frame without input leaves the project's revision.
+  // Read-only: the input takes the floor for writing only where it changes it, so a frame that
+  // only looks leaves the project's revision.
   const document::Floor& floor = project.current_floor();
   const bool has_area = r.width() > 0.0f && r.height() > 0.0f;
 
@@ -53,13 +54,10 @@ void show_canvas_panel(document::Project& project, CanvasState& state,
   // share one split of the floor.
   state.load_background(floor);
   state.update_view(r, floor);
-  const std::uint64_t revision = project.floors_revision();
-  state.paint(painter, floor, settings, canvas_in, revision);
+  state.paint(painter, floor, settings, canvas_in, project.floors_revision());
   draw_minimap(painter, state, floor, minimap_in, &state.layer_split.last());
-  if (state.input_can_act(canvas_in)) {
-    document::Floor& written = project.current_floor_mut();
-    state.handle_input(canvas_in, written, settings, history, revision, project.floors_revision());
-  }
+  if (state.input_can_act(canvas_in))
+    state.handle_input(canvas_in, FloorAccess(project), settings, history);
   list->PopClipRect();
 }
 

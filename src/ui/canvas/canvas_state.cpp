@@ -109,20 +109,21 @@ bool CanvasState::input_can_act(const InputFrame& in) const {
          in.drag_stopped || in.escape_pressed;
 }
 
-void CanvasState::handle_input(const InputFrame& in, document::Floor& floor,
-                               const CanvasSettings& settings, drawing::History& history,
-                               std::uint64_t before, std::uint64_t after) {
+void CanvasState::handle_input(const InputFrame& in, FloorAccess floor,
+                               const CanvasSettings& settings, drawing::History& history) {
+  const std::optional<std::uint64_t> before = floor.revision();
   const bool was_live = keeps_run_live(drag_mode);
-  handle_input(in, floor, settings, history);
+  handle_tools(in, floor, settings, history);
   // Moving writes the selected elements, resizing and rotating the primary one: all in the
   // live run while the primary is a member of the selection. A drag that ended, or a selection
   // that changed, makes the next split anew anyway.
-  if (was_live && keeps_run_live(drag_mode) &&
+  const std::optional<std::uint64_t> after = floor.revision();
+  if (before && after != before && was_live && keeps_run_live(drag_mode) &&
       (!selected_id || selected_ids.contains(*selected_id)))
-    layer_split.carry(before, after);
+    layer_split.carry(*before, *after);
 }
 
-void CanvasState::handle_input(const InputFrame& in, document::Floor& floor,
+void CanvasState::handle_tools(const InputFrame& in, FloorAccess floor,
                                const CanvasSettings& settings, drawing::History& history) {
   if (in.hovered && in.scroll_delta.y != 0.0f) {
     const float z =

@@ -8,6 +8,7 @@
 #include "imaging/background_loader.hpp"
 #include "ui/canvas/background_texture.hpp"
 #include "ui/canvas/canvas_settings.hpp"
+#include "ui/canvas/floor_access.hpp"
 #include "ui/canvas/layer_split.hpp"
 #include "ui/input/imgui_input.hpp"
 #include "ui/input/input_frame.hpp"
@@ -120,17 +121,18 @@ struct CanvasState {
   void paint(Painter& painter, const document::Floor& floor, const CanvasSettings& settings,
              const InputFrame& in,
              std::optional<std::uint64_t> floor_revision = std::nullopt) const;
-  void handle_input(const InputFrame& in, document::Floor& floor, const CanvasSettings& settings,
-                    drawing::History& history);
-  // The same on a floor that its owner numbered `before` and, taken for this input, `after`:
+  // Takes the floor for writing only where the input changes it. On a floor its owner numbers,
   // what a drag of the selection writes lies in the live run, so the split stands through it.
-  void handle_input(const InputFrame& in, document::Floor& floor, const CanvasSettings& settings,
-                    drawing::History& history, std::uint64_t before, std::uint64_t after);
+  void handle_input(const InputFrame& in, FloorAccess floor, const CanvasSettings& settings,
+                    drawing::History& history);
+  // The view's and the tools' part of it.
+  void handle_tools(const InputFrame& in, FloorAccess floor, const CanvasSettings& settings,
+                    drawing::History& history);
   // False when `handle_input` would change nothing, neither the floor nor this state.
   bool input_can_act(const InputFrame& in) const;
   // Ends the drag under way: a move, resize or rotation as its release would (snapped, recorded),
   // a rectangle or line being drawn without making anything.
-  void end_drag(document::Floor& floor, const CanvasSettings& settings, drawing::History& history);
+  void end_drag(FloorAccess floor, const CanvasSettings& settings, drawing::History& history);
   // Drops the drag under way without ending it, for a floor that is gone.
   void forget_drag();
 
@@ -146,26 +148,26 @@ struct CanvasState {
   void draw_previews(Painter& painter, const CanvasSettings& settings, const InputFrame& in) const;
 
   // --- Drawing tools (drawing_tools.cpp) ---
-  void handle_drag_tool(const InputFrame& in, document::Floor& floor,
-                        const CanvasSettings& settings, drawing::History& history);
-  void handle_polygon_tool(const InputFrame& in, document::Floor& floor,
-                           const CanvasSettings& settings, drawing::History& history);
-  void handle_bezier_tool(const InputFrame& in, document::Floor& floor,
-                          const CanvasSettings& settings, drawing::History& history);
-  void finish_bezier(document::Floor& floor, drawing::History& history);
+  void handle_drag_tool(const InputFrame& in, FloorAccess floor, const CanvasSettings& settings,
+                        drawing::History& history);
+  void handle_polygon_tool(const InputFrame& in, FloorAccess floor, const CanvasSettings& settings,
+                           drawing::History& history);
+  void handle_bezier_tool(const InputFrame& in, FloorAccess floor, const CanvasSettings& settings,
+                          drawing::History& history);
+  void finish_bezier(FloorAccess floor, drawing::History& history);
 
   // --- Select tool (select_tool.cpp) ---
   // Keeps the primary a member of the set; `additive` toggles membership (Shift+click).
   void select(const std::string& id, bool additive);
-  void handle_select_tool(const InputFrame& in, document::Floor& floor,
-                          const CanvasSettings& settings, drawing::History& history);
+  void handle_select_tool(const InputFrame& in, FloorAccess floor, const CanvasSettings& settings,
+                          drawing::History& history);
   // Index of the topmost visible element under a floor point.
   std::optional<std::size_t> topmost_hit(const document::Floor& floor, drawing::Point2 p) const;
   // The handle of the primary rectangle under a screen position.
   std::optional<Handle> handle_at(const document::Floor& floor, Vec2 screen) const;
   // A move keeps a copy of every selected element and records one Modify per changed element.
   void copy_moved_elements(const document::Floor& floor);
-  void move_selection(document::Floor& floor, float dx, float dy) const;
+  void move_selection(FloorAccess floor, float dx, float dy) const;
   bool moved_indices_hold(const document::Floor& floor) const;
   void record_moved_elements(const document::Floor& floor, drawing::History& history);
 };

@@ -40,18 +40,18 @@ float distance(drawing::Point2 a, drawing::Point2 b) {
 
 // Records the new element, appends it and makes it the primary selection. A shape that is not
 // finite everywhere (an extreme view) is dropped, since it could never be saved.
-static void add_created(CanvasState& state, document::Floor& floor, drawing::History& history,
+static void add_created(CanvasState& state, FloorAccess floor, drawing::History& history,
                         drawing::Element element) {
   if (!is_finite(element.shape)) {
     return;
   }
-  history.push(drawing::Action::add(element.clone(), floor.id));
+  history.push(drawing::Action::add(element.clone(), floor.read().id));
   std::string id = element.id;
-  floor.add_element(std::move(element));
+  floor.write().add_element(std::move(element));
   state.selected_id = std::move(id);
 }
 
-void CanvasState::handle_drag_tool(const InputFrame& in, document::Floor& floor,
+void CanvasState::handle_drag_tool(const InputFrame& in, FloorAccess floor,
                                    const CanvasSettings& settings, drawing::History& history) {
   if (in.drag_started && in.interact_pos) {
     drag_start = in.interact_pos;
@@ -73,7 +73,7 @@ void CanvasState::handle_drag_tool(const InputFrame& in, document::Floor& floor,
       }
       if (hi.x - lo.x > MIN_DRAWN_SIZE && hi.y - lo.y > MIN_DRAWN_SIZE) {
         add_created(*this, floor, history,
-                    room(floor, drawing::Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}));
+                    room(floor.read(), drawing::Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}));
       }
     } else {
       const drawing::Point2 start = snapped_canvas_point(*drag_start, settings);
@@ -92,13 +92,13 @@ void CanvasState::handle_drag_tool(const InputFrame& in, document::Floor& floor,
   drag_mode = DragMode::Idle;
 }
 
-void CanvasState::handle_polygon_tool(const InputFrame& in, document::Floor& floor,
+void CanvasState::handle_polygon_tool(const InputFrame& in, FloorAccess floor,
                                       const CanvasSettings& settings, drawing::History& history) {
   if (in.clicked && in.interact_pos && view_usable()) {
     const drawing::Point2 p = snapped_canvas_point(*in.interact_pos, settings);
     if (drawing_polygon && polygon_points.size() > 2 &&
         distance(p, polygon_points.front()) < CLOSE_DISTANCE_PX / scale) {
-      add_created(*this, floor, history, room(floor, drawing::Polygon{polygon_points}));
+      add_created(*this, floor, history, room(floor.read(), drawing::Polygon{polygon_points}));
       polygon_points.clear();
       drawing_polygon = false;
       return;
@@ -117,7 +117,7 @@ void CanvasState::handle_polygon_tool(const InputFrame& in, document::Floor& flo
   }
 }
 
-void CanvasState::handle_bezier_tool(const InputFrame& in, document::Floor& floor,
+void CanvasState::handle_bezier_tool(const InputFrame& in, FloorAccess floor,
                                      const CanvasSettings& settings, drawing::History& history) {
   if (in.clicked && in.interact_pos && view_usable()) {
     if (!drawing_bezier) {
@@ -146,7 +146,7 @@ void CanvasState::handle_bezier_tool(const InputFrame& in, document::Floor& floo
   }
 }
 
-void CanvasState::finish_bezier(document::Floor& floor, drawing::History& history) {
+void CanvasState::finish_bezier(FloorAccess floor, drawing::History& history) {
   const std::size_t n = bezier_points.size();
   if (n > 3) {
     drawing::Path path;

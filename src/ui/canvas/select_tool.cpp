@@ -137,8 +137,10 @@ std::optional<Handle> CanvasState::handle_at(const document::Floor& floor, Vec2 
   return std::nullopt;
 }
 
-void CanvasState::handle_select_tool(const InputFrame& in, document::Floor& floor,
+void CanvasState::handle_select_tool(const InputFrame& in, FloorAccess access,
                                      const CanvasSettings& settings, drawing::History& history) {
+  // Picking and selecting only read; the floor is taken for writing where an element changes.
+  const document::Floor& floor = access.read();
   const bool usable = view_usable();
   bool grabbed_handle = false;
 
@@ -180,34 +182,34 @@ void CanvasState::handle_select_tool(const InputFrame& in, document::Floor& floo
       const float dx = in.drag_delta.x / scale;
       const float dy = in.drag_delta.y / scale;
       if (std::isfinite(dx) && std::isfinite(dy)) {
-        move_selection(floor, dx, dy);
+        move_selection(access, dx, dy);
       }
     } else if (drag_mode == DragMode::Resizing && selected_id && active_handle != Handle::None &&
                in.interact_pos) {
-      drawing::Element* e = find_element(floor, *selected_id);
+      const drawing::Element* e = find_element(floor, *selected_id);
       if (e != nullptr && !document::ElementLocks(floor).holds(*e)) {
-        if (auto* r = std::get_if<drawing::Rect>(&e->shape.kind)) {
+        if (const auto* r = std::get_if<drawing::Rect>(&e->shape.kind)) {
           const drawing::Point2 p = canvas_point(*in.interact_pos);
-          if (auto n = resized(*r, active_handle, p.x, p.y)) {
-            *r = *n;
+          if (auto n = resized(*r, active_handle, p.x, p.y); n && !(*n == *r)) {
+            std::get<drawing::Rect>(access.write(*e).shape.kind) = *n;
           }
         }
       }
     } else if (drag_mode == DragMode::Rotating && selected_id && in.interact_pos) {
-      drawing::Element* e = find_element(floor, *selected_id);
+      const drawing::Element* e = find_element(floor, *selected_id);
       if (e != nullptr && !document::ElementLocks(floor).holds(*e)) {
         const drawing::Point2 p = canvas_point(*in.interact_pos);
         const drawing::Point2 c = e->shape.center();
         const float rotation = std::atan2(p.y - c.y, p.x - c.x) + std::numbers::pi_v<float> / 2.0f;
-        if (std::isfinite(rotation)) {
-          e->rotation = rotation;
+        if (std::isfinite(rotation) && rotation != e->rotation) {
+          access.write(*e).rotation = rotation;
         }
       }
     }
   }
 
   if (in.drag_stopped) {
-    end_drag(floor, settings, history);
+    end_drag(access, settings, history);
   }
 
   if (in.clicked && drag_mode == DragMode::Idle && in.interact_pos && usable) {
@@ -220,13 +222,14 @@ void CanvasState::handle_select_tool(const InputFrame& in, document::Floor& floo
   }
 }
 
-void CanvasState::end_drag(document::Floor& floor, const CanvasSettings& settings,
+void CanvasState::end_drag(FloorAccess access, const CanvasSettings& settings,
                            drawing::History& history) {
+  const document::Floor& floor = access.read();
   if (drag_mode == DragMode::Moving && settings.snap_to_grid) {
-    snap_selection_to_grid(floor, selected_ids, settings.grid_size);
+    snap_selection_to_grid(access, selected_ids, settings.grid_size);
   }
   if (drag_mode == DragMode::Moving && settings.snap_to_elements) {
-    snap_selection_to_elements(floor, selected_ids);
+    snap_selection_to_elements(access, selected_ids);
   }
   if (drag_mode == DragMode::Moving) {
     record_moved_elements(floor, history);
@@ -280,29 +283,37 @@ bool CanvasState::moved_indices_hold(const document::Floor& floor) const {
   return true;
 }
 
-void CanvasState::move_selection(document::Floor& floor, float dx, float dy) const {
+void CanvasState::move_selection(FloorAccess access, float dx, float dy) const {
+  if (dx == 0.0f && dy == 0.0f) {
+    return; // a drag frame without a move
+  }
+  const document::Floor& floor = access.read();
   const document::ElementLocks locks(floor);
-  auto move = [&](drawing::Element& e) {
+  document::Floor* written = nullptr; // taken at the first element that moves
+  auto move = [&](std::size_t i) {
+    const drawing::Element& e = floor.elements[i];
     if (locks.holds(e)) {
       return;
     }
     drawing::Shape moved = e.shape;
     moved.translate(dx, dy);
     if (is_finite(moved)) {
-      e.shape = std::move(moved);
+      written = written != nullptr ? written : &access.write();
+      written->elements[i].shape = std::move(moved);
     }
   };
   if (moved_indices_hold(floor)) {
     for (std::size_t i : drag_moved_indices) {
-      move(floor.elements[i]);
+      move(i);
     }
     return;
   }
   // The floor or the selection changed under the drag: find the elements again.
   std::unordered_set<std::string_view> done;
-  for (drawing::Element& e : floor.elements) {
+  for (std::size_t i = 0; i < floor.elements.size(); ++i) {
+    const drawing::Element& e = floor.elements[i];
     if (selected_ids.contains(e.id) && done.insert(e.id).second) {
-      move(e);
+      move(i);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include "document/element_locks.hpp"
 #include "ui/canvas/view_math.hpp"
+#include "ui/screen_geometry.hpp"
 
 #include <algorithm>
 #include <array>
@@ -15,27 +16,26 @@
 namespace plantora::ui {
 namespace {
 
-// Calls `fn` with the first element of each selected id, in floor order, unless a lock holds it:
-// a snap is a move too.
+// Moves the first element of each selected id, in floor order, by what `fn` gives for it, unless
+// a lock holds it (a snap is a move too). The floor is taken for writing only for a move.
 template <typename Fn>
-void for_each_snapped(document::Floor& floor, const std::unordered_set<std::string>& ids, Fn fn) {
+void snap_each(FloorAccess access, const std::unordered_set<std::string>& ids, Fn fn) {
+  const document::Floor& floor = access.read();
   const document::ElementLocks locks(floor);
   std::unordered_set<std::string_view> done;
-  for (drawing::Element& e : floor.elements) {
-    if (ids.contains(e.id) && done.insert(e.id).second && !locks.holds(e)) {
-      fn(e);
+  for (const drawing::Element& e : floor.elements) {
+    if (!ids.contains(e.id) || !done.insert(e.id).second || locks.holds(e)) {
+      continue;
     }
-  }
-}
-
-void move_if_finite(drawing::Element& e, float dx, float dy) {
-  if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0.0f && dy == 0.0f)) {
-    return;
-  }
-  drawing::Shape moved = e.shape;
-  moved.translate(dx, dy);
-  if (is_finite(moved)) {
-    e.shape = std::move(moved);
+    const auto [dx, dy] = fn(e);
+    if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0.0f && dy == 0.0f)) {
+      continue;
+    }
+    drawing::Shape moved = e.shape;
+    moved.translate(dx, dy);
+    if (is_finite(moved)) {
+      access.write(e).shape = std::move(moved);
+    }
   }
 }
 
@@ -104,17 +104,17 @@ private:
 
 } // namespace
 
-void snap_selection_to_grid(document::Floor& floor, const std::unordered_set<std::string>& ids,
+void snap_selection_to_grid(FloorAccess floor, const std::unordered_set<std::string>& ids,
                             float grid_size) {
-  for_each_snapped(floor, ids, [&](drawing::Element& e) {
+  snap_each(floor, ids, [&](const drawing::Element& e) {
     const drawing::Point2 min = e.shape.bounding_box().min;
-    move_if_finite(e, snap_coordinate(min.x, grid_size) - min.x,
-                   snap_coordinate(min.y, grid_size) - min.y);
+    return Vec2{snap_coordinate(min.x, grid_size) - min.x,
+                snap_coordinate(min.y, grid_size) - min.y};
   });
 }
 
-void snap_selection_to_elements(document::Floor& floor,
-                                const std::unordered_set<std::string>& ids) {
+void snap_selection_to_elements(FloorAccess access, const std::unordered_set<std::string>& ids) {
+  const document::Floor& floor = access.read();
   // Per axis, the coordinates of the snap points in floor order: left, right, top and bottom edge
   // midpoints and the centre of every visible unselected element.
   std::vector<float> xs;
@@ -134,7 +134,7 @@ void snap_selection_to_elements(document::Floor& floor,
   }
   const SnapAxis x_axis(xs);
   const SnapAxis y_axis(ys);
-  for_each_snapped(floor, ids, [&](drawing::Element& e) {
+  snap_each(access, ids, [&](const drawing::Element& e) {
     const drawing::BoundingBox b = e.shape.bounding_box();
     const drawing::Point2 c = e.shape.center();
     const std::array<drawing::Point2, 5> candidates = {
@@ -156,9 +156,7 @@ void snap_selection_to_elements(document::Floor& floor,
         break;
       }
     }
-    if (dx || dy) {
-      move_if_finite(e, dx.value_or(0.0f), dy.value_or(0.0f));
-    }
+    return Vec2{dx.value_or(0.0f), dy.value_or(0.0f)};
   });
 }
 

@@ -12,6 +12,7 @@
 
 #include "ui/input/input_events.hpp"
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -20,7 +21,10 @@ namespace plantora::ui {
 
 class InputEventQueue {
 public:
-  void push(const InputEvent& event) { events_.push_back(event); }
+  void push(const InputEvent& event) {
+    events_.push_back(event);
+    ++pushed_;
+  }
 
   // The next frame's events, with the toolkit's drag threshold in logical pixels.
   std::vector<InputEvent> take_frame(float drag_threshold);
@@ -28,8 +32,14 @@ public:
   // Events wait: the window should draw another frame.
   bool waiting() const { return !events_.empty(); }
 
+  // The events pushed and taken so far: the events pushed before `pushed()` read n have all been
+  // taken once `taken()` reads n or more.
+  std::uint64_t pushed() const { return pushed_; }
+  std::uint64_t taken() const { return pushed_ - events_.size(); }
+
 private:
   std::deque<InputEvent> events_;
+  std::uint64_t pushed_ = 0;
   // Where the events taken so far left the pointer (none before a move or after it left).
   std::optional<Vec2> pointer_;
   // A button went down and the pointer has not yet passed the threshold from `press_at_`.

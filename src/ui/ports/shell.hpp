@@ -26,9 +26,11 @@ public:
   virtual void request_repaint_after(double seconds) = 0;
   // Close the window; the event loop ends after this frame.
   virtual void close() = 0;
-  // True once for each time the user asked to close the window (its close control) since the
-  // last frame. The window stays open: taking the request makes the frame the one to answer it,
-  // with `close` or not at all. A request no frame takes closes the window.
+  // True once for each time the user asked to close the window (its close control), in the
+  // first frame after the input that came before the request has reached the application, so
+  // that the answer sees what that input changed. The window stays open: taking the request
+  // makes the frame the one to answer it, with `close` or not at all. A request no frame takes
+  // closes the window.
   virtual bool take_close_request() { return false; }
   virtual void set_clipboard_text(std::string_view text) = 0;
   // The system clipboard's text, none when it holds no text. Ask only when the text is needed:

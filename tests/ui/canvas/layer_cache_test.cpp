@@ -204,6 +204,7 @@ TEST(LayerSplit, MarksExactlyTheSelectedVisibleElements) {
 } // namespace
 } // namespace plantora::ui
 
+#include "document/change_detector.hpp"
 #include "support/random_edits.hpp"
 #include "ui/canvas/view_math.hpp"
 
@@ -223,8 +224,9 @@ void expect_same_split(const LayerSplit& kept, const LayerSplit& fresh) {
 
 // Frames as the canvas panel runs them, on a project whose revisions tell the split when the
 // floor changed: every split a frame keeps is the one made afresh, through edits of the floors,
-// selections (the primary alone too), moves, resizes and rotations (snapped or not), rectangles
-// drawn, floor switches, and retained layers switched on and off.
+// selections (the primary alone too), moves, resizes and rotations (snapped or not, of locked
+// elements too), rectangles drawn, floor switches, and retained layers switched on and off. And
+// input that changes the floor always moves the revision.
 TEST(LayerSplit, AKeptSplitIsTheFreshOne) {
   for (unsigned seed = 1; seed <= 12; ++seed) {
     std::mt19937 rng(seed);
@@ -274,8 +276,8 @@ TEST(LayerSplit, AKeptSplitIsTheFreshOne) {
         break;
       case 4:
         if (!elements.empty()) {
-          auto& e = project.current_floor_mut().elements;
-          e[pick(e.size())].visible ^= true;
+          auto& e = project.current_floor_mut().elements[pick(elements.size())];
+          (pick(2) == 0 ? e.visible : e.locked) ^= true;
         }
         break;
       case 5:
@@ -335,9 +337,13 @@ TEST(LayerSplit, AKeptSplitIsTheFreshOne) {
       if (::testing::Test::HasFailure())
         return;
       if (state.input_can_act(in)) {
-        const std::uint64_t before = project.floors_revision();
-        document::Floor& written = project.current_floor_mut();
-        state.handle_input(in, written, settings, history, before, project.floors_revision());
+        const std::uint64_t before = document::floors_fingerprint(project.floors());
+        const std::uint64_t revision = project.floors_revision();
+        state.handle_input(in, FloorAccess(project), settings, history);
+        // Input that changed the floor took it for writing.
+        if (document::floors_fingerprint(project.floors()) != before) {
+          EXPECT_NE(project.floors_revision(), revision) << "seed " << seed << " step " << step;
+        }
       }
     }
   }
