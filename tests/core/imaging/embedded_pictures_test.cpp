@@ -310,7 +310,8 @@ TEST(EmbeddedPictures, JpegsTheDecoderHasNoMemoryForAreRefused) {
     const auto checked =
         check(svg(image(data_url(jpeg_frame(c.w, c.h, c.factors, c.marker, c.in_scan)))));
     if (c.refused == nullptr) {
-      EXPECT_TRUE(checked) << c.form << " " << c.w << " x " << c.h << ": " << checked.error();
+      EXPECT_TRUE(checked) << c.form << " " << c.w << " x " << c.h << ": "
+                           << (checked ? "" : checked.error());
     } else {
       ASSERT_FALSE(checked) << c.form << " " << c.w << " x " << c.h;
       EXPECT_EQ(checked.error(), "embedded picture needs too much memory to decode (" +
