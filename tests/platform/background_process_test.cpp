@@ -294,7 +294,7 @@ std::string flat_progressive_jpeg(std::uint32_t w, std::uint32_t h) {
     frame += std::string{c, '\x11', '\0'};
   out += jpeg_segment('\xc2', frame);
   // Luma and chroma share one table of each kind: DC has the difference 0 alone, as the code
-  // "0"; AC has the runs of ends of block, 2^r of them as the 4-bit code r.
+  // "0"; AC has runs of ends of block, a run of 2^r and more as the 4-bit code r and r bits.
   out += jpeg_segment('\xc4', std::string("\x00\x01", 2) + std::string(16, '\0'));
   std::string runs("\x10\0\0\0\x0f", 5);
   runs += std::string(12, '\0');
@@ -349,17 +349,24 @@ TEST_F(BackgroundProcessTest, AnEmbeddedJpegItsDecoderWouldDropIsRefused) {
            R"(<image width="16" height="16" href="data:image/jpeg;base64,)" +
            base64(jpeg) + R"("/></svg>)";
   };
-  const auto centre = [&](const std::string& svg) {
+  // The red and alpha of the centre, as the renderer alone draws it.
+  const auto centre = [&](const std::string& svg) -> std::array<std::uint8_t, 2> {
     auto picture = renderer.parse(svg);
-    EXPECT_TRUE(picture);
+    if (!picture) {
+      ADD_FAILURE() << picture.error();
+      return {};
+    }
     const auto image = (*picture)->render(16, 16, 1.0f, {0, 0, 0, 0});
-    EXPECT_TRUE(image);
-    return std::array<std::uint8_t, 4>{image->pixels[(8 * 16 + 8) * 4],
-                                       image->pixels[(8 * 16 + 8) * 4 + 3]};
+    if (!image) {
+      ADD_FAILURE() << image.error();
+      return {};
+    }
+    const std::uint8_t* pixel = &image->pixels[(8 * 16 + 8) * 4];
+    return {pixel[0], pixel[3]};
   };
-  EXPECT_EQ(centre(drawn(flat_progressive_jpeg(64, 48))), (std::array<std::uint8_t, 4>{128, 255}));
+  EXPECT_EQ(centre(drawn(flat_progressive_jpeg(64, 48))), (std::array<std::uint8_t, 2>{128, 255}));
   const std::string dropped = drawn(flat_progressive_jpeg(16384, 10913));
-  EXPECT_EQ(centre(dropped), (std::array<std::uint8_t, 4>{0, 0}));
+  EXPECT_EQ(centre(dropped), (std::array<std::uint8_t, 2>{0, 0}));
 
   imaging::LoadStop stop;
   const auto loaded = helper.load(write("plan.svg", dropped), stop);
