@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -272,6 +274,105 @@ TEST_F(BackgroundProcessTest, TheLargestPicturesAllowedStillLoad) {
     }
     EXPECT_EQ(other, 0u) << c.path;
   }
+}
+
+std::string be16(std::uint32_t v) {
+  return {static_cast<char>(v >> 8 & 0xff), static_cast<char>(v & 0xff)};
+}
+
+std::string jpeg_segment(char marker, const std::string& body) {
+  return std::string("\xff") + marker + be16(static_cast<std::uint32_t>(body.size() + 2)) + body;
+}
+
+// A w x h progressive JPEG of one grey in full colour resolution, as small as such a file gets:
+// its first scan codes each block in one bit, the others end all blocks in runs of 32767.
+std::string flat_progressive_jpeg(std::uint32_t w, std::uint32_t h) {
+  const std::uint64_t blocks = std::uint64_t{(w + 7) / 8} * ((h + 7) / 8); // per component
+  std::string out = "\xff\xd8" + jpeg_segment('\xdb', std::string(1, '\0') + std::string(64, 1));
+  std::string frame = '\x08' + be16(h) + be16(w) + '\x03';
+  for (char c = 1; c <= 3; ++c)
+    frame += std::string{c, '\x11', '\0'};
+  out += jpeg_segment('\xc2', frame);
+  // Luma and chroma share one table of each kind: DC has the difference 0 alone, as the code
+  // "0"; AC has runs of ends of block, a run of 2^r and more as the 4-bit code r and r bits.
+  out += jpeg_segment('\xc4', std::string("\x00\x01", 2) + std::string(16, '\0'));
+  std::string runs("\x10\0\0\0\x0f", 5);
+  runs += std::string(12, '\0');
+  for (int r = 0; r < 15; ++r)
+    runs += static_cast<char>(r << 4);
+  out += jpeg_segment('\xc4', runs);
+
+  std::string bits;
+  std::uint32_t word = 0;
+  int filled = 0;
+  const auto put = [&](std::uint32_t value, int length) {
+    for (int i = length - 1; i >= 0; --i) {
+      word = word << 1 | (value >> i & 1);
+      if (++filled == 8) {
+        bits += static_cast<char>(word);
+        if (word == 0xff)
+          bits += '\0';
+        word = 0;
+        filled = 0;
+      }
+    }
+  };
+  const auto flush = [&] {
+    if (filled > 0)
+      put((1u << (8 - filled)) - 1, 8 - filled);
+    out += bits;
+    bits.clear();
+  };
+  out += jpeg_segment('\xda', std::string("\x03\x01\x00\x02\x00\x03\x00\x00\x00\x00", 10));
+  bits.assign(blocks * 3 / 8, '\0');
+  put(0, static_cast<int>(blocks * 3 % 8));
+  flush();
+  for (char c = 1; c <= 3; ++c) {
+    out += jpeg_segment('\xda', std::string{'\x01', c, '\0', '\x01', '\x3f', '\0'});
+    for (std::uint64_t left = blocks; left > 0;) {
+      const auto run = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, 32767));
+      const int r = std::bit_width(run) - 1;
+      put(static_cast<std::uint32_t>(r), 4);
+      put(run - (1u << r), r);
+      left -= run;
+    }
+    flush();
+  }
+  return out + "\xff\xd9";
+}
+
+// The renderer's JPEG decoder draws nothing of a progressive picture whose coefficients pass
+// 1 GiB, and tells nobody; the helper refuses it with the cause instead of showing nothing.
+TEST_F(BackgroundProcessTest, AnEmbeddedJpegItsDecoderWouldDropIsRefused) {
+  const auto drawn = [](const std::string& jpeg) {
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">)"
+           R"(<image width="16" height="16" href="data:image/jpeg;base64,)" +
+           base64(jpeg) + R"("/></svg>)";
+  };
+  // The red and alpha of the centre, as the renderer alone draws it.
+  const auto centre = [&](const std::string& svg) -> std::array<std::uint8_t, 2> {
+    auto picture = renderer.parse(svg);
+    if (!picture) {
+      ADD_FAILURE() << picture.error();
+      return {};
+    }
+    const auto image = (*picture)->render(16, 16, 1.0f, {0, 0, 0, 0});
+    if (!image) {
+      ADD_FAILURE() << image.error();
+      return {};
+    }
+    const std::uint8_t* pixel = &image->pixels[(8 * 16 + 8) * 4];
+    return {pixel[0], pixel[3]};
+  };
+  EXPECT_EQ(centre(drawn(flat_progressive_jpeg(64, 48))), (std::array<std::uint8_t, 2>{128, 255}));
+  const std::string dropped = drawn(flat_progressive_jpeg(16384, 10913));
+  EXPECT_EQ(centre(dropped), (std::array<std::uint8_t, 2>{0, 0}));
+
+  imaging::LoadStop stop;
+  const auto loaded = helper.load(write("plan.svg", dropped), stop);
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "Failed to parse SVG: embedded picture needs too much memory to decode "
+                            "(16384 x 10913 pixels, progressive)");
 }
 
 // A throw while the answer is read (here, no room for the pixels the helper announces) still

@@ -21,11 +21,18 @@ Result unreadable() {
   return std::unexpected(std::string("embedded picture of unreadable size"));
 }
 
+std::string whole(double v) {
+  return std::to_string(static_cast<std::uint64_t>(std::fmin(v, 1e18)));
+}
+
 Result too_large(double w, double h) {
-  const auto whole = [](double v) {
-    return std::to_string(static_cast<std::uint64_t>(std::fmin(v, 1e18)));
-  };
   return std::unexpected("embedded picture too large (" + whole(w) + " x " + whole(h) + " pixels)");
+}
+
+Result too_much_memory(PictureSize size, bool progressive) {
+  return std::unexpected("embedded picture needs too much memory to decode (" + whole(size.width) +
+                         " x " + whole(size.height) + " pixels, " +
+                         (progressive ? "progressive" : "in separate scans") + ")");
 }
 
 bool is_gif(std::string_view bytes) {
@@ -104,24 +111,33 @@ private:
       return gif(bytes, *size);
     }
     if (bytes.starts_with("\xff\xd8")) {
-      const auto scans = jpeg_scans(bytes);
-      if (!scans) {
-        return unreadable();
-      }
-      if (!jpeg_scans_allowed(scans->scans, scans->block_visits, scans->blocks)) {
-        return too_many_scans();
-      }
-      if (auto counted = count(*size); !counted) {
-        return counted;
-      }
-      const std::uint64_t pixels = static_cast<std::uint64_t>(size->width) * size->height;
-      jpeg_passes_ += std::max<std::uint64_t>(scans->scans, 1) * pixels; // at most 2^41 a picture
-      if (jpeg_passes_ > max_embedded_jpeg_passes * max_picture_pixels) {
-        return too_many_scans();
-      }
-      return {};
+      return jpeg(bytes, *size);
     }
     return count(*size);
+  }
+
+  Result jpeg(std::string_view bytes, PictureSize size) {
+    const auto scans = jpeg_scans(bytes);
+    if (!scans) {
+      return unreadable();
+    }
+    if (!jpeg_scans_allowed(scans->scans, scans->block_visits, scans->blocks)) {
+      return too_many_scans();
+    }
+    if (auto counted = count(size); !counted) {
+      return counted;
+    }
+    if (scans->whole_picture_held &&
+        scans->coefficient_bytes + scans->sample_bytes + embedded_jpeg_tables >
+            embedded_jpeg_memory) {
+      return too_much_memory(size, scans->progressive);
+    }
+    const std::uint64_t pixels = static_cast<std::uint64_t>(size.width) * size.height;
+    jpeg_passes_ += std::max<std::uint64_t>(scans->scans, 1) * pixels; // at most 2^41 a picture
+    if (jpeg_passes_ > max_embedded_jpeg_passes * max_picture_pixels) {
+      return too_many_scans();
+    }
+    return {};
   }
 
   static Result too_many_scans() {

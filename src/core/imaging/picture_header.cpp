@@ -93,7 +93,13 @@ std::size_t after_sub_blocks(std::string_view b, std::size_t at) {
 struct JpegComponent {
   std::uint32_t id = 0;
   std::uint64_t blocks = 0;
+  std::uint64_t coefficient_bytes = 0;
+  std::uint64_t sample_bytes = 0;
 };
+
+std::uint64_t rounded_up(std::uint64_t value, std::uint32_t unit) {
+  return (value + unit - 1) / unit * unit;
+}
 
 std::uint64_t blocks_across(std::uint64_t pixels, std::uint32_t factor, std::uint32_t largest) {
   const std::uint64_t samples = (pixels * factor + largest - 1) / largest;
@@ -112,22 +118,37 @@ std::optional<std::vector<JpegComponent>> jpeg_components(std::string_view b, st
   if (count == 0 || length < 8 + 3 * count || width == 0 || height == 0) {
     return std::nullopt;
   }
+  const auto h_of = [&](std::uint32_t i) { return byte_at(b, at + 11 + 3 * i) >> 4; };
+  const auto v_of = [&](std::uint32_t i) { return byte_at(b, at + 11 + 3 * i) & 15; };
   std::uint32_t max_h = 1;
   std::uint32_t max_v = 1;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint32_t factors = byte_at(b, at + 11 + 3 * i);
-    if ((factors >> 4) == 0 || (factors & 15) == 0) {
+    if (h_of(i) == 0 || v_of(i) == 0) {
       return std::nullopt;
     }
-    max_h = std::max(max_h, factors >> 4);
-    max_v = std::max(max_v, factors & 15);
+    max_h = std::max(max_h, h_of(i));
+    max_v = std::max(max_v, v_of(i));
+  }
+  // A component at half the height (and full or half the width) is smoothed up with the sample
+  // rows above and below each row of blocks: every component then keeps ten rows for eight.
+  bool context_rows = false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    context_rows =
+        context_rows || (v_of(i) * 2 == max_v && (h_of(i) == max_h || h_of(i) * 2 == max_h));
   }
   std::vector<JpegComponent> components;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint32_t factors = byte_at(b, at + 11 + 3 * i);
-    components.push_back(
-        {byte_at(b, at + 10 + 3 * i),
-         blocks_across(width, factors >> 4, max_h) * blocks_across(height, factors & 15, max_v)});
+    const std::uint32_t h = h_of(i);
+    const std::uint32_t v = v_of(i);
+    const std::uint64_t wide = blocks_across(width, h, max_h);
+    const std::uint64_t high = blocks_across(height, v, max_v);
+    // Its row of blocks of samples, and, for a subsampled one, a row group of its samples
+    // brought up to the picture's size.
+    const std::uint64_t rows = (context_rows ? 10 : 8) * v;
+    const std::uint64_t upsampled = h == max_h && v == max_v ? 0 : max_v * rounded_up(width, max_h);
+    components.push_back({byte_at(b, at + 10 + 3 * i), wide * high,
+                          rounded_up(wide, h) * rounded_up(high, v) * 128,
+                          rows * wide * 8 + upsampled});
   }
   return components;
 }
@@ -236,13 +257,19 @@ std::optional<JpegScans> jpeg_scans(std::string_view b) {
       }
       for (const JpegComponent& c : *components) {
         found.blocks += c.blocks;
+        found.coefficient_bytes += c.coefficient_bytes;
+        found.sample_bytes += c.sample_bytes;
       }
+      found.progressive = (marker & 3) == 2; // SOF2, SOF6, SOF10, SOF14
+      found.whole_picture_held = found.progressive;
     } else if (marker == 0xda) {
       if (!components) {
         return std::nullopt;
       }
-      ++found.scans;
       const std::uint32_t count = length > 2 ? byte_at(b, at + 4) : 0;
+      if (found.scans++ == 0 && count < components->size()) {
+        found.whole_picture_held = true;
+      }
       for (std::uint32_t i = 0; i < count && 5 + 2 * i < length; ++i) {
         for (const JpegComponent& c : *components) {
           if (c.id == byte_at(b, at + 5 + 2 * i)) {

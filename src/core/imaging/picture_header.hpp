@@ -24,6 +24,16 @@ struct JpegScans {
   std::uint64_t scans = 0;
   std::uint64_t block_visits = 0; // the blocks of the components each scan covers, summed
   std::uint64_t blocks = 0;       // the picture's blocks, all components
+  bool progressive = false;
+  // A decoder holds every coefficient of the picture while it reads one that is progressive, or
+  // whose first scan leaves components out: 128 bytes a block, each component's blocks rounded
+  // up to whole units of its sampling factors.
+  bool whole_picture_held = false;
+  std::uint64_t coefficient_bytes = 0;
+  // The rows of samples it holds besides, at least: a row of blocks per component, with the
+  // rows its smoothing needs around them, and a row group of each subsampled one brought up to
+  // full size.
+  std::uint64_t sample_bytes = 0;
 };
 
 // Walks every scan of a JPEG up to its end; none when no usable frame header comes first.

@@ -42,6 +42,22 @@ std::string jpeg(std::uint32_t w, std::uint32_t h, int scans = 0, int components
   }
   return out + "\xff\xd9";
 }
+// A frame header of `marker` with one component for each byte of `factors` (horizontal and
+// vertical sampling factor, a nibble each), then a scan header naming the first `in_scan` of
+// them: what the decoder sizes its memory by.
+std::string jpeg_frame(std::uint32_t w, std::uint32_t h, const std::string& factors, char marker,
+                       std::size_t in_scan) {
+  std::string out = "\xff\xd8\xff" + std::string(1, marker) + be16(8 + 3 * factors.size()) +
+                    '\x08' + be16(h) + be16(w) + static_cast<char>(factors.size());
+  for (std::size_t c = 0; c < factors.size(); ++c) {
+    out += std::string{static_cast<char>(c + 1), factors[c], '\0'};
+  }
+  out += "\xff\xda" + be16(6 + 2 * in_scan) + static_cast<char>(in_scan);
+  for (std::size_t c = 0; c < in_scan; ++c) {
+    out += std::string{static_cast<char>(c + 1), '\0'};
+  }
+  return out + std::string("\0\x3f\0\x12\x34\xff\xd9", 7);
+}
 // A GIF of a w x h screen holding `frames` images of fw x fh, each with the least data.
 std::string gif(std::uint32_t w, std::uint32_t h, int frames = 1, std::uint32_t fw = 0,
                 std::uint32_t fh = 0) {
@@ -133,6 +149,9 @@ TEST(PictureHeader, ScansOfAJpeg) {
   EXPECT_EQ(scans->scans, 3u);
   EXPECT_EQ(scans->blocks, 13u * 8 + 2 * 7 * 4);
   EXPECT_EQ(scans->block_visits, 3u * 13 * 8);
+  // Held whole, the first component's blocks go to whole units of 2 x 2: 14 x 8.
+  EXPECT_TRUE(scans->progressive && scans->whole_picture_held);
+  EXPECT_EQ(scans->coefficient_bytes, (14u * 8 + 2 * 7 * 4) * 128);
   EXPECT_EQ(jpeg_scans(jpeg(100, 60, 0))->scans, 0u);
   EXPECT_FALSE(jpeg_scans(std::string("\xff\xd8\xff\xda\x00\x02", 6)));
 }
@@ -244,6 +263,60 @@ TEST(EmbeddedPictures, PastTheLimitsOrUnreadableAreRefused) {
     const auto checked = check(c.svg);
     ASSERT_FALSE(checked) << c.svg.substr(0, 300);
     EXPECT_EQ(checked.error(), c.error) << c.svg.substr(0, 300);
+  }
+}
+
+// The renderer's JPEG decoder draws nothing of a picture it must hold whole as coefficients when
+// they, and the rows of samples it keeps beside them, pass 1 GiB. Each pair lies on either side
+// of where the decoder on this system starts to draw nothing.
+TEST(EmbeddedPictures, JpegsTheDecoderHasNoMemoryForAreRefused) {
+  constexpr char progressive = '\xc2';
+  constexpr char sequential = '\xc0';
+  struct Case {
+    const char* form;
+    std::uint32_t w, h;
+    std::string factors;
+    char marker;
+    std::size_t in_scan;
+    const char* refused; // nullptr: drawn
+  };
+  const std::string ycc = "\x11\x11\x11";
+  const std::string ink = "\x11\x11\x11\x11";
+  const Case cases[] = {
+      {"full colour", 16384, 10912, ycc, progressive, 1, nullptr},
+      {"full colour", 16384, 10913, ycc, progressive, 1, "16384 x 10913 pixels, progressive"},
+      {"full colour", 10913, 16384, ycc, progressive, 3, "10913 x 16384 pixels, progressive"},
+      {"arithmetic coded", 16384, 10913, ycc, '\xca', 1, "16384 x 10913 pixels, progressive"},
+      {"CMYK", 16384, 8184, ink, progressive, 1, nullptr},
+      {"CMYK", 16384, 8185, ink, progressive, 1, "16384 x 8185 pixels, progressive"},
+      {"4:2:2", 16384, 16376, "\x21\x11\x11", progressive, 1, nullptr},
+      {"4:2:2", 16384, 16384, "\x21\x11\x11", progressive, 1, "16384 x 16384 pixels, progressive"},
+      {"4:2:0 with black", 16384, 13088, "\x22\x11\x11\x22", progressive, 1, nullptr},
+      {"4:2:0 with black", 16384, 13089, "\x22\x11\x11\x22", progressive, 1,
+       "16384 x 13089 pixels, progressive"},
+      {"chroma at twice luma", 16384, 14544, "\x11\x22\x22", progressive, 1, nullptr},
+      {"chroma at twice luma", 16384, 14545, "\x11\x22\x22", progressive, 1,
+       "16384 x 14545 pixels, progressive"},
+      {"4:2:0, the largest", 16384, 16384, "\x22\x11\x11", progressive, 1, nullptr},
+      {"grey, the largest", 16384, 16384, "\x11", progressive, 1, nullptr},
+      // A sequential picture is held whole only when its first scan leaves components out.
+      {"in separate scans", 16384, 10912, ycc, sequential, 1, nullptr},
+      {"in separate scans", 16384, 10913, ycc, sequential, 2,
+       "16384 x 10913 pixels, in separate scans"},
+      {"interleaved", 16384, 16384, ycc, sequential, 3, nullptr},
+      {"interleaved CMYK", 16384, 16384, ink, '\xc1', 4, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto checked =
+        check(svg(image(data_url(jpeg_frame(c.w, c.h, c.factors, c.marker, c.in_scan)))));
+    if (c.refused == nullptr) {
+      EXPECT_TRUE(checked) << c.form << " " << c.w << " x " << c.h << ": "
+                           << (checked ? "" : checked.error());
+    } else {
+      ASSERT_FALSE(checked) << c.form << " " << c.w << " x " << c.h;
+      EXPECT_EQ(checked.error(), "embedded picture needs too much memory to decode (" +
+                                     std::string(c.refused) + ")");
+    }
   }
 }
 
